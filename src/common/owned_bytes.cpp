@@ -1,0 +1,7 @@
+#include "common/owned_bytes.h"
+
+#include <cstdlib>
+
+void ReleaseNothing(void*) noexcept {}
+
+void ReleaseWithFree(void* bytes) noexcept { std::free(bytes); }
