@@ -1,16 +1,13 @@
 #include "common/base_stream.h"
 
+#include "common/error_codes.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
 
 namespace {
-
-constexpr int32_t kNullArgument = -30;
-constexpr int32_t kNoMemory = -29;
-constexpr int32_t kWriteOverflow = -28;
-constexpr int32_t kReadFailed = -90;
 
 constexpr uint64_t kMaxFileOffset = static_cast<uint64_t>(INT64_MAX);
 
@@ -61,13 +58,13 @@ uint64_t CBaseStream::GetRemaining() { return length_; }
 int32_t CBaseStream::AttachCopy(const void* data, uint64_t len)
 {
     if (data == nullptr)
-        return kNullArgument;
+        return MUX_E_BAD_PARAMETER;
     if (len > SIZE_MAX - 1)
-        return kNoMemory;
+        return MUX_E_NO_MEMORY;
     // One byte at least, so that empty data still counts as an owned buffer.
     auto* bytes = static_cast<uint8_t*>(std::malloc(len ? len : 1));
     if (bytes == nullptr)
-        return kNoMemory;
+        return MUX_E_NO_MEMORY;
     if (len)
         std::memcpy(bytes, data, len);
     ClearState();
@@ -81,7 +78,7 @@ int32_t CBaseStream::AttachCopy(const void* data, uint64_t len)
 int32_t CBaseStream::AttachSource(CBaseStreamSource* source)
 {
     if (source == nullptr)
-        return kNullArgument;
+        return MUX_E_BAD_PARAMETER;
     ClearState();
     source_ = source;
     length_ = source->size();
@@ -92,12 +89,12 @@ int32_t CBaseStream::AttachSource(CBaseStreamSource* source)
 int32_t CBaseStream::AttachFile(FILE* file)
 {
     if (file == nullptr)
-        return kNullArgument;
+        return MUX_E_BAD_PARAMETER;
     if (fseeko(file, 0, SEEK_END) != 0)
-        return kNullArgument;
+        return MUX_E_BAD_PARAMETER;
     off_t end = ftello(file);
     if (end < 0 || fseeko(file, 0, SEEK_SET) != 0)
-        return kNullArgument;
+        return MUX_E_BAD_PARAMETER;
     ClearState();
     file_ = file;
     length_ = static_cast<uint64_t>(end);
@@ -114,27 +111,27 @@ int32_t CBaseStream::ReadBytes(void* destination, uint64_t len, uint64_t offset)
         if (destination == nullptr || len == 0)
             return 0;
         if (len > data_size_ || offset > data_size_ - len)
-            return kReadFailed;
+            return MUX_E_READ_FAILED;
         if (buffer_) {
             std::memcpy(destination, buffer_.get() + offset, len);
         } else if (file_) {
             if (offset > kMaxFileOffset || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
-                return kNullArgument;
+                return MUX_E_BAD_PARAMETER;
             size_t got = std::fread(destination, 1, len, file_);
             if (fseeko(file_, static_cast<off_t>(read_position_), SEEK_SET) != 0 || got != len)
-                return kReadFailed;
+                return MUX_E_READ_FAILED;
         } else if (source_) {
             uint64_t count = 0;
             if (source_->read(destination, len, offset, &count) != 0)
-                return kReadFailed;
+                return MUX_E_READ_FAILED;
         } else {
-            return kReadFailed;
+            return MUX_E_READ_FAILED;
         }
         return 0;
     }
 
     if (len > length_)
-        return kReadFailed;
+        return MUX_E_READ_FAILED;
     if (len == 0)
         return 0;
     if (buffer_) {
@@ -146,21 +143,21 @@ int32_t CBaseStream::ReadBytes(void* destination, uint64_t len, uint64_t offset)
             // Skipping a file also moves the file, so that the next
             // sequential read continues at the read position.
             if (file_ && fseeko(file_, static_cast<off_t>(len), SEEK_CUR) != 0)
-                return kReadFailed;
+                return MUX_E_READ_FAILED;
             current_byte_ = 0;
         } else if (file_) {
             if (std::fread(destination, 1, len, file_) != len) {
                 fseeko(file_, static_cast<off_t>(read_position_), SEEK_SET);
-                return kReadFailed;
+                return MUX_E_READ_FAILED;
             }
             current_byte_ = static_cast<const uint8_t*>(destination)[len - 1];
         } else if (source_) {
             uint64_t count = 0;
             if (source_->read(destination, len, read_position_, &count) != 0)
-                return kReadFailed;
+                return MUX_E_READ_FAILED;
             current_byte_ = static_cast<const uint8_t*>(destination)[len - 1];
         } else {
-            return kReadFailed;
+            return MUX_E_READ_FAILED;
         }
         bit_byte_ready_ = false;
     }
@@ -198,7 +195,7 @@ int32_t CBaseStream::ReadBit(uint8_t* out)
         // when this one is used up; either must lie inside the data.
         uint64_t needed = read_bit_index_ >= 8 ? 2 : 1;
         if (length_ < needed)
-            return kReadFailed;
+            return MUX_E_READ_FAILED;
         if (read_bit_index_ >= 8)
             AdvanceByte();
         *out = static_cast<uint8_t>((*cursor_ >> (7 - read_bit_index_)) & 1u);
@@ -224,7 +221,7 @@ int32_t CBaseStream::ReadBits(int32_t n, uint32_t* out)
     if (buffer_) {
         if (read_bit_index_ + bits <= 8) {
             if (length_ == 0)
-                return kReadFailed;
+                return MUX_E_READ_FAILED;
             read_bit_index_ += bits;
             *out = static_cast<uint32_t>(*cursor_ >> (8 - read_bit_index_)) & ((1u << bits) - 1u);
             if (read_bit_index_ == 8)
@@ -233,11 +230,11 @@ int32_t CBaseStream::ReadBits(int32_t n, uint32_t* out)
         }
         uint64_t available = length_ == 0 ? 0 : length_ * 8 - read_bit_index_;
         if (bits > available)
-            return kReadFailed;
+            return MUX_E_READ_FAILED;
     } else {
         uint64_t held = bit_byte_ready_ ? 8 - read_bit_index_ : 0;
         if (bits > length_ * 8 + held)
-            return kReadFailed;
+            return MUX_E_READ_FAILED;
     }
     int32_t rc = 0;
     for (uint64_t i = 0; i < bits; ++i) {
@@ -352,10 +349,10 @@ int32_t CBaseStream::AllocateWriteBuffer(uint64_t size)
 {
     ClearState();
     if (size > SIZE_MAX - 1)
-        return kNoMemory;
+        return MUX_E_NO_MEMORY;
     auto* bytes = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
     if (bytes == nullptr)
-        return kNoMemory;
+        return MUX_E_NO_MEMORY;
     buffer_ = OwnedBytes(bytes, &ReleaseWithFree);
     cursor_ = bytes;
     length_ = size;
@@ -377,9 +374,9 @@ uint32_t CBaseStream::GetWritePosition() { return static_cast<uint32_t>(write_po
 int32_t CBaseStream::WriteBytes(const void* source, uint64_t len)
 {
     if (!buffer_)
-        return kWriteOverflow;
+        return MUX_E_BAD_VALUE;
     if (write_position_ > length_ || len > length_ - write_position_)
-        return kWriteOverflow;
+        return MUX_E_BAD_VALUE;
     if (len == 0)
         return 0;
     if (source != nullptr)
@@ -395,7 +392,7 @@ int32_t CBaseStream::WriteBytes(const void* source, uint64_t len)
 int32_t CBaseStream::WriteBit(uint8_t bit)
 {
     if (!buffer_ || write_position_ >= length_)
-        return kWriteOverflow;
+        return MUX_E_BAD_VALUE;
     *cursor_ = static_cast<uint8_t>((*cursor_ << 1) | (bit & 1u));
     ++write_bit_count_;
     if ((write_bit_count_ & 7u) == 0) {
@@ -410,11 +407,11 @@ int32_t CBaseStream::WriteBits(uint32_t n, uint32_t value)
     if (n == 0)
         return 0;
     if (!buffer_ || write_position_ >= length_)
-        return kWriteOverflow;
+        return MUX_E_BAD_VALUE;
     // All n bits must fit, counting those already in the byte being filled.
     uint64_t free_bits = (length_ - write_position_) * 8 - (write_bit_count_ & 7u);
     if (n > free_bits)
-        return kWriteOverflow;
+        return MUX_E_BAD_VALUE;
     for (uint32_t i = n; i-- > 0;) {
         uint8_t bit = i < 32 ? static_cast<uint8_t>((value >> i) & 1u) : 0;
         int32_t rc = WriteBit(bit);

@@ -1,5 +1,7 @@
 #include "common/parameter_file.h"
 
+#include "common/error_codes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kFailed = -28;
 constexpr long kMaxFileSize = 60000;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -133,7 +134,7 @@ int32_t MatchTokens(const std::vector<char*>& tokens, const parameter_row table[
             continue;
         }
         if (std::strcmp(tokens[i + 1], "=") != 0 || i + 2 >= tokens.size())
-            return kFailed;
+            return MUX_E_BAD_VALUE;
         const char* value = tokens[i + 2];
         if (row != last_row) {
             last_row = row;
@@ -142,11 +143,11 @@ int32_t MatchTokens(const std::vector<char*>& tokens, const parameter_row table[
         switch (row->type) {
         case kParameterInt:
             if (!StoreInt(row->target, value))
-                return kFailed;
+                return MUX_E_BAD_VALUE;
             break;
         case kParameterFloat:
             if (!StoreFloat(row->target, value))
-                return kFailed;
+                return MUX_E_BAD_VALUE;
             break;
         case kParameterText:
             CopyText(static_cast<char*>(row->target), value);
@@ -170,17 +171,17 @@ int32_t MatchTokens(const std::vector<char*>& tokens, const parameter_row table[
 int32_t ReadParameterFile(const char* path, const parameter_row table[])
 {
     if (path == nullptr || table == nullptr)
-        return kFailed;
+        return MUX_E_BAD_VALUE;
     try {
         std::vector<char> text;
         if (!LoadText(path, text))
-            return kFailed;
+            return MUX_E_BAD_VALUE;
         std::vector<char*> tokens;
         // A token takes one character at least, so this never reallocates.
         tokens.reserve(text.size());
         Tokenise(text.data(), tokens);
         return MatchTokens(tokens, table);
     } catch (const std::bad_alloc&) {
-        return kFailed;
+        return MUX_E_BAD_VALUE;
     }
 }
