@@ -1,0 +1,64 @@
+#include "spl/framework/base_parser.h"
+
+#include <algorithm>
+
+namespace SPL {
+
+void BaseParserSimple::SetBuffer(const std::uint8_t* data, std::uint64_t length)
+{
+    m_buffer = data;
+    m_length = length;
+    m_position = 0;
+    m_found = 0;
+}
+
+void BaseParserSimple::Reset()
+{
+    SetBuffer(nullptr, 0);
+}
+
+const std::uint8_t* BaseParserSimple::FindNext()
+{
+    const std::uint64_t len = m_startCodeLength;
+    const std::uint8_t* p = m_buffer + m_position;
+    std::uint64_t r = m_position < m_length ? m_length - m_position : 0;
+    while (r > len) {
+        if (IsStartCode(p))
+            break;
+        ++p;
+        --r;
+    }
+    if (r >= len && r > 0 && IsStartCode(p)) {
+        m_found = 1;
+        m_position = static_cast<std::uint64_t>(p - m_buffer) + len;
+        return p;
+    }
+    m_position = m_length - r;
+    m_found = 0;
+    return nullptr;
+}
+
+std::uint64_t BaseParserSimple::GetBytesFromUnit() const
+{
+    const std::uint64_t from = m_found ? m_position - m_startCodeLength : m_position;
+    return m_length - from;
+}
+
+std::uint64_t BaseParserSimple::Skip(std::uint64_t n)
+{
+    if (m_found)
+        m_position -= m_startCodeLength;
+    const std::uint64_t r = m_length - m_position;
+    m_position += std::min(n, r);
+    m_found = 0;
+    return r;
+}
+
+void BaseParserSimple::GetCurrentUnit(ParserUnit& out) const
+{
+    const std::uint64_t size = GetCurrentUnitSize();
+    out.pointer = m_buffer + (m_length - size);
+    out.length = size;
+}
+
+}  // namespace SPL

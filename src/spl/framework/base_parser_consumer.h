@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "spl/framework/base_event.h"
+
+namespace SPL {
+
+// Parses one scanned unit at a time into a header object it owns and answers
+// with an event: the filled event of the header kind that parsed valid, the
+// need-more-data event, the skip-invalid-packet event (formats that know an
+// invalid unit's length) or null.
+class BaseParserConsumer {
+public:
+    BaseParserConsumer() = default;
+    BaseParserConsumer(const BaseParserConsumer&) = delete;
+    BaseParserConsumer& operator=(const BaseParserConsumer&) = delete;
+    virtual ~BaseParserConsumer() = default;
+
+    // position: absolute stream offset of the unit's first byte; unit: that
+    // byte (start code included); available: bytes from there to the end of
+    // the buffer.
+    virtual BaseEvent* Consume(std::uint64_t position, const std::uint8_t* unit,
+                               std::uint64_t available) = 0;
+    virtual void Reset() {}
+    virtual void Flush() {}
+
+    NeedMoreDataEvent* GetNeedMoreDataEvent() { return &m_needMoreDataEvent; }
+    SkipInvalidPacketEvent* GetSkipInvalidPacketEvent() { return &m_skipInvalidPacketEvent; }
+
+protected:
+    NeedMoreDataEvent m_needMoreDataEvent;
+    SkipInvalidPacketEvent m_skipInvalidPacketEvent;
+};
+
+}  // namespace SPL
