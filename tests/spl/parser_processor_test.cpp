@@ -162,7 +162,7 @@ Bytes ShortBad(std::uint8_t packetLength)
 std::vector<ChunkCase> ChunkCases()
 {
     const Bytes frame1000 = Unit(1000);
-    return {
+    std::vector<ChunkCase> cases = {
         {"noStartCode", {}, Junk(10), 0, 6, 0, {}},
         {"firstUnitNeedsMoreData", {}, At({{0, Unit(50, toy::kWhole)}}, 30), 0, 0, 0, {}},
         {"unitAfterJunkNeedsMoreData", {}, At({{5, Bytes{0, 0, 1, toy::kFrame, 0}}}, 10), 0, 5, 0, {}},
@@ -190,7 +190,22 @@ std::vector<ChunkCase> ChunkCases()
         {"discontinuityOnFirstDeliveredOnly", {},
          At({{0, Unit(4, 0, toy::kOther)}, {20, Unit(4)}, {40, Unit(4)}}, 60), 1, 44, 0,
          {{20, true}, {40, false}}},
+        // A packet length past the end of the chunk confirms no candidate.
+        {"resyncLengthBeyondChunk", {}, At({{0, Unit(0x7FFFFFFF, toy::kBadSkip)}, {12, Unit(4)}}, 30),
+         0, 16, 0, {{12, false}}},
     };
+    // A packet length of zero or less names no later unit: no
+    // resynchronisation, and the scan goes on after the rejected unit's start
+    // code without reading outside the chunk.
+    for (std::uint32_t length : {0u, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+        cases.push_back({"resyncNonPositiveLength", {},
+                         At({{0, Unit(static_cast<std::int32_t>(length), toy::kBadSkip)},
+                             {12, Unit(4)},
+                             {40, Unit(4)}},
+                            60),
+                         0, 44, 0, {{12, false}, {40, false}}});
+    }
+    return cases;
 }
 
 }  // namespace
@@ -198,7 +213,7 @@ std::vector<ChunkCase> ChunkCases()
 TEST(ParserProcessor, ChunkRules)
 {
     for (const auto& c : ChunkCases()) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.chunk.size());
         Processor proc;
         Recorder rec;
         proc.GetStream().Subscribe(&rec);
@@ -254,42 +269,6 @@ TEST(ParserProcessor, NothingDeliveredIsReportedUnframed)
     EXPECT_EQ(proc.GetStream().unframed[0].position, 500u);
     EXPECT_EQ(proc.GetStream().unframed[0].data, c.data.get());
     EXPECT_EQ(proc.GetStream().unframed[0].length, 6u);
-}
-
-// A packet length of zero or less names no later unit: no resynchronisation,
-// and the scan goes on after the rejected unit's start code without reading
-// outside the chunk.
-TEST(ParserProcessor, ResyncIgnoresNonPositivePacketLength)
-{
-    for (std::uint32_t length : {0u, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE(length);
-        const Bytes chunk = At({{0, Unit(static_cast<std::int32_t>(length), toy::kBadSkip)},
-                                {12, Unit(4)},
-                                {40, Unit(4)}},
-                               60);
-        Processor proc;
-        Recorder rec;
-        proc.GetStream().Subscribe(&rec);
-        Chunk c(chunk);
-        proc.Process(0, c.data.get(), c.size, 0);
-        ASSERT_EQ(rec.seen.size(), 2u);
-        EXPECT_EQ(rec.seen[0].position, 12u);
-        EXPECT_EQ(rec.seen[1].position, 40u);
-        EXPECT_EQ(proc.GetConsumedBytes(), 44u);
-    }
-}
-
-// A packet length past the end of the chunk confirms no candidate.
-TEST(ParserProcessor, ResyncWithLengthBeyondChunk)
-{
-    const Bytes chunk = At({{0, Unit(0x7FFFFFFF, toy::kBadSkip)}, {12, Unit(4)}}, 30);
-    Processor proc;
-    Recorder rec;
-    proc.GetStream().Subscribe(&rec);
-    Chunk c(chunk);
-    proc.Process(0, c.data.get(), c.size, 0);
-    ASSERT_EQ(rec.seen.size(), 1u);
-    EXPECT_EQ(rec.seen[0].position, 12u);
 }
 
 TEST(ParserProcessor, ResetDropsRunningSkip)

@@ -44,7 +44,7 @@ void BitstreamReader::Init(const std::uint8_t* data, std::uint64_t length)
         m_cache = 0;
         m_bitsInCache = 16;
         m_window = kEmptyWindow;
-        m_remainingBits -= 8;
+        DropRemoved(8);
     } else {
         m_cache = head ? headBits << (64 - 8 * head) : 0;
         m_bitsInCache = 8 * head;
@@ -89,23 +89,23 @@ void BitstreamReader::Refill()
             // Both 03 go; the two zero bytes between them are already zero
             // in the cache.
             m_bitsInCache += 16;
-            m_remainingBits -= 16;
+            DropRemoved(16);
             m_window = kEmptyWindow;
         } else if (prevTwoZero && (w >> 24) == 0x03u) {
             Append(w & 0xFFFFFFu, 24);
-            m_remainingBits -= 8;
+            DropRemoved(8);
             m_window = w | 0xFF000000u;
         } else if (prevOneZero && (w >> 16) == 0x0003u) {
             Append(w & 0xFFFFu, 24);  // 00, then the two bytes after the 03
-            m_remainingBits -= 8;
+            DropRemoved(8);
             m_window = 0xFFFF0000u | (w & 0xFFFFu);
         } else if ((w >> 8) == 0x000003u) {
             Append(w & 0xFFu, 24);  // 00 00, then the last byte
-            m_remainingBits -= 8;
+            DropRemoved(8);
             m_window = 0xFFFFFF00u | (w & 0xFFu);
         } else if ((w & 0xFFFFFFu) == 0x000003u) {
             Append(w >> 8, 24);
-            m_remainingBits -= 8;
+            DropRemoved(8);
             m_window = kEmptyWindow;
         } else {
             m_window = w;

@@ -57,6 +57,11 @@ private:
         m_error = 1;
         m_remainingBits = 0;
     }
+    // A removed emulation-prevention byte leaves the count of bits to read.
+    void DropRemoved(unsigned bits)
+    {
+        m_remainingBits -= bits < m_remainingBits ? bits : m_remainingBits;
+    }
     // Counts the leading zero bits of an Exp-Golomb code; stops early once
     // more than `limit` zeros were seen.
     unsigned CountLeadingZeros(unsigned limit);
