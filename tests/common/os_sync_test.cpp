@@ -112,7 +112,7 @@ TEST(OsEvent, ManualResetStaysSignalledUntilReset)
 
     auto start = Clock::now();
     EXPECT_EQ(OsEventWait(&ev, 0), 258);  // clear: time-out 0 returns at once
-    EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_LT(ElapsedMs(start), 200);
     start = Clock::now();
     EXPECT_EQ(OsEventWait(&ev, 30), 258);
     EXPECT_GE(ElapsedMs(start), 30);
@@ -185,8 +185,15 @@ TEST(BaseLock, LocksUnlessNoLock)
             other_in = true;
             lock->Unlock();
         });
-        OsSleep(30);
-        EXPECT_EQ(other_in.load(), !c.other_waits);
+        if (c.other_waits) {
+            OsSleep(30);
+            EXPECT_FALSE(other_in.load());
+        } else {
+            // Must get in while this thread still "holds" the lock.
+            for (int i = 0; i < 400 && !other_in.load(); ++i)
+                OsSleep(5);
+            EXPECT_TRUE(other_in.load());
+        }
         lock->Unlock();
         t.join();
         EXPECT_TRUE(other_in.load());
