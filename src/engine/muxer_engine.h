@@ -1,0 +1,120 @@
+// The muxer engine: registers the streams, queues their access units, runs
+// the edit-unit writer of the profile and the output files' writers, keeps
+// the metadata reservations and the index-file tables. It is owned by one
+// CMuxer, through which the API reaches it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "common/os_sync.h"
+#include "engine/index_file.h"
+#include "engine/meta_reservations.h"
+#include "engine/mux_engine_settings.h"
+
+class CBaseStream;
+class CMuxer;
+struct au_struct;
+struct bufstream;
+struct mux_data_block;
+struct mux_output_sample;
+struct mux_stream_info;
+struct mxf_meta_record;
+
+// One registered stream: the engine's own copy of the stream record and the
+// engine-side state that goes with it.
+struct mux_engine_stream {
+    std::unique_ptr<mux_stream_info> info;
+    uint32_t ready = 0;  // the stream holds what the next edit unit needs
+    uint32_t ended = 0;  // the stream's end has been signalled
+};
+
+// Base of the engine; it has no virtual operations.
+class IMuxerEngine {};
+
+class CMuxerEngine : public IMuxerEngine {
+public:
+    explicit CMuxerEngine(CMuxer* muxer);
+    virtual ~CMuxerEngine();
+    CMuxerEngine(const CMuxerEngine&) = delete;
+    CMuxerEngine& operator=(const CMuxerEngine&) = delete;
+
+    // Set-up run by CMuxer::Init: the shared byte stream, the engine's copy
+    // of the muxer's settings, the initial drop-frame state. -29 when the
+    // byte stream cannot be made.
+    int SetUp();
+
+    // Bookkeeping reset run by CMuxer::ResetStatistics: finishing flag off,
+    // end-of-stream table emptied, expected stream count cleared, P2 frame
+    // and sample sizes 0.
+    void ResetBookkeeping();
+
+    void SetExpectedStreamCount(uint32_t count);
+    // 1 when the expected stream count is not 0 and every expected stream
+    // has been added; else 0. Takes the put lock.
+    uint32_t AllStreamsAdded();
+
+    // Registration; takes ownership of the record.
+    int AddStream(mux_stream_info* record);
+    int AttachStreamToOutput(uint32_t stream_id, uint32_t output_index, uint32_t channel);
+    int PutAccessUnit(au_struct* unit, mux_stream_info* stream, mux_data_block* block);
+    int EndOfStream(uint32_t stream_id, uint32_t argument);
+    void FlushQueues();
+    void SetFinishing() { finishing_ = 1; }
+    int Finish();
+    // The all-ended flag: every registered stream has ended.
+    bool AllEnded() const { return all_ended_ != 0; }
+
+    // Metadata reservations and updates.
+    int ReserveMetadata(const mxf_meta_record* record) { return reservations_.Reserve(record); }
+    int UpdateMetadata(const mxf_meta_record* record) { return reservations_.Update(record); }
+    CMetadataReservations& Reservations() { return reservations_; }
+
+    // Index file.
+    void RecordIndexEntry(uint32_t stream_id, uint64_t byte_offset, uint64_t duration,
+                          int64_t time_stamp, bool key_frame, const mux_index_triple& triple,
+                          bool picture);
+    void CollectIndexEntries();
+    // 0, -30 for a null writer or one without copybytes, -89 when the
+    // writer takes fewer bytes than offered.
+    int WriteIndexIntoFile(bufstream* writer, uint8_t move);
+    CIndexFileTables& IndexTables() { return index_; }
+
+    // For the file writers.
+    int PushOutputSample(mux_output_sample* sample);
+    uint64_t GetOutputBytes(uint32_t output_index) const;
+    uint64_t GetEssenceBytes(uint32_t output_index) const;
+    CBaseStream* ByteStream() { return byte_stream_.get(); }
+
+    mux_engine_settings& Settings() { return settings_; }
+    const mux_engine_settings& Settings() const { return settings_; }
+    CMuxer* Muxer() { return muxer_; }
+
+private:
+    struct eos_entry {
+        uint32_t stream_id_plus_1;
+        uint32_t ended;
+        uint32_t argument;
+    };
+    mux_engine_stream* FindStream(uint32_t stream_id);
+    // The output set-up that runs once the last expected stream is
+    // registered, under the put lock.
+    int SetUpOutputs();
+
+    CMuxer* muxer_;
+    OsCriticalSection put_lock_;
+    std::unique_ptr<CBaseStream> byte_stream_;
+    uint32_t finishing_ = 0;
+    std::map<uint32_t, eos_entry> eos_table_;
+    CMetadataReservations reservations_;
+    uint32_t expected_streams_ = 0;
+    uint32_t all_ended_ = 0;
+    uint32_t p2_video_frame_bytes_ = 0;
+    uint32_t p2_audio_bytes_per_sample_ = 0;
+    uint32_t drop_frame_state_ = 0;
+    mux_engine_settings settings_{};
+    std::vector<mux_engine_stream> streams_;
+    CIndexFileTables index_;
+};
