@@ -1,6 +1,6 @@
 #include "mxf/klv/identifier.h"
 
-#include "common/mxf_encoders.h"
+#include "common/mxf_time.h"
 #include "mxf/klv/umid_generator.h"
 
 BasicUMID::BasicUMID(uint8_t version, uint8_t materialType, uint8_t materialNumberMethod,

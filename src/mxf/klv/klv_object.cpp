@@ -4,7 +4,7 @@
 
 #include "common/base_stream.h"
 #include "common/error_codes.h"
-#include "common/mxf_encoders.h"
+#include "common/ber_length.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/klv/umid_generator.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/mxf_encoders.h"
+#include "common/mxf_time.h"
 #include "common/node_address_source.h"
 #include "common/random_source.h"
 
