@@ -48,14 +48,12 @@ int CMuxer::Init()
     auto* engine = new (std::nothrow) CMuxerEngine(this);
     if (!engine)
         return MUX_E_NO_MEMORY;
-    // The engine copies this muxer's settings during its set-up, so it is
-    // reachable before it runs; an engine of an earlier Init goes first.
-    DeleteEngine();
-    engine_ = engine;
-    if (engine_->SetUp() < 0) {
-        DeleteEngine();
+    if (engine->SetUp() < 0) {
+        delete engine;
         return MUX_E_NO_MEMORY;
     }
+    DeleteEngine();  // the engine of an earlier Init, if any
+    engine_ = engine;
     state_ = kMuxerInitialised;
     return 0;
 }

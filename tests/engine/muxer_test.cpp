@@ -235,8 +235,13 @@ TEST_F(MuxerTest, EmptyQueueClosesOnlyOnceEveryStreamHasEnded)
 {
     muxer->SetStreamCount(1);
     mux_stream_info a = Stream(4, MUX_KIND_ANC);
+    EXPECT_EQ(muxer->AddStream(nullptr), MUX_E_BAD_PARAMETER);
     ASSERT_EQ(muxer->AddStream(&a), 0);
     EXPECT_EQ(a.id, 4u) << "the engine's stream id comes back";
+    mux_stream_info unknown = Stream(5, MUX_KIND_ANC);
+    au_struct unit = DefaultAuStruct();
+    mux_data_block block{};
+    EXPECT_EQ(muxer->PutAccessUnit(&unit, &unknown, &block), MUX_E_BAD_PARAMETER);
     mux_output_sample out;
     EXPECT_EQ(muxer->GetOutputSample(&out), kMuxNoOutputSample);
     EXPECT_EQ(muxer->GetState(), kMuxerRunning);
