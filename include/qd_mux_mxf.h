@@ -177,6 +177,16 @@ struct bufstream {
 #define AUXID_WRITE_MODE        0x00f00020u /* writer: switch to write mode */
 #define AUXID_READ_MODE         0x00f00040u /* writer: switch to read mode */
 
+/* Payload of AUXID_POSITIONED_WRITE (20 bytes): write size bytes from data
+   at the absolute file offset, then return to the append position. */
+#pragma pack(push, 1)
+typedef struct positioned_write {
+    int64_t offset;
+    uint8_t* data;
+    uint32_t size;
+} positioned_write;
+#pragma pack(pop)
+
 #ifdef __cplusplus
 }
 #endif

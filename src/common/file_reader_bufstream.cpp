@@ -1,0 +1,212 @@
+// File reader bufstream: buffered C I/O over a file opened for reading.
+#include "common/file_bufstream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "common/file_read_window.h"
+
+namespace {
+
+constexpr uint32_t kAuxFailed = 0xFFFFFFFFu;
+
+struct FileReaderState {
+    FILE* file;
+    uint8_t* buffer;
+    uint32_t index;
+    uint32_t capacity;
+    uint32_t fill;
+    uint32_t chunk_size;
+    uint64_t position;
+    uint64_t file_size;
+    uint8_t carried;
+    uint8_t carry;
+};
+
+FileReaderState* State(bufstream* bs) { return static_cast<FileReaderState*>(bs->priv); }
+
+FileReadWindow Window(FileReaderState* st) { return {st->buffer, st->index, st->capacity, st->fill}; }
+
+long ReadPlain(FileReaderState* st, uint8_t* destination, uint32_t n)
+{
+    return static_cast<long>(std::fread(destination, 1, n, st->file));
+}
+
+// Reads up to n bytes with every pair of file bytes in swapped order. A byte
+// whose partner is still in the file is held back and delivered first by the
+// next read, so the pairing holds whatever the sizes of the reads.
+long ReadSwapped(FileReaderState* st, uint8_t* destination, uint32_t n)
+{
+    if (n == 0)
+        return 0;
+    uint32_t out = 0;
+    if (st->carry) {
+        destination[0] = st->carried;
+        st->carry = 0;
+        out = 1;
+    }
+    uint32_t want = n - out;
+    uint32_t got = static_cast<uint32_t>(std::fread(destination + out, 1, want, st->file));
+    uint8_t* fresh = destination + out;
+    for (uint32_t i = 0; i + 1 < got; i += 2) {
+        uint8_t t = fresh[i];
+        fresh[i] = fresh[i + 1];
+        fresh[i + 1] = t;
+    }
+    if (got == want && (got & 1u)) {
+        uint8_t partner = 0;
+        if (std::fread(&partner, 1, 1, st->file) == 1) {
+            st->carried = fresh[got - 1];
+            st->carry = 1;
+            fresh[got - 1] = partner;
+        }
+    }
+    return static_cast<long>(out + got);
+}
+
+uint32_t FileReaderUsableBytes(bufstream* bs)
+{
+    FileReaderState* st = State(bs);
+    return st ? st->fill - st->index : 0;
+}
+
+uint8_t* FileReaderRequest(bufstream* bs, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st)
+        return nullptr;
+    return Window(st).Request(n, [st](uint8_t* d, uint32_t k) { return ReadPlain(st, d, k); });
+}
+
+uint8_t* FileReaderRequestSwapped(bufstream* bs, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st)
+        return nullptr;
+    return Window(st).Request(n, [st](uint8_t* d, uint32_t k) { return ReadSwapped(st, d, k); });
+}
+
+// Consumes at most the bytes that the buffer holds.
+uint32_t FileReaderConfirm(bufstream* bs, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st)
+        return 0;
+    n = Window(st).Consume(n);
+    st->position += n;
+    return n;
+}
+
+uint32_t FileReaderCopyBytes(bufstream* bs, uint8_t* destination, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st || (destination == nullptr && n > 0))
+        return 0;
+    uint32_t got = Window(st).Copy(destination, n, [st](uint8_t* d, uint32_t k) { return ReadPlain(st, d, k); });
+    st->position += got;
+    return got;
+}
+
+uint32_t FileReaderCopyBytesSwapped(bufstream* bs, uint8_t* destination, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st || (destination == nullptr && n > 0))
+        return 0;
+    uint32_t got =
+        Window(st).Copy(destination, n, [st](uint8_t* d, uint32_t k) { return ReadSwapped(st, d, k); });
+    st->position += got;
+    return got;
+}
+
+uint32_t FileReaderChunkSize(bufstream* bs)
+{
+    FileReaderState* st = State(bs);
+    return st ? st->chunk_size : 0;
+}
+
+uint32_t FileReaderAuxInfo(bufstream* bs, uint32_t, uint32_t id, void* info, uint32_t size)
+{
+    FileReaderState* st = State(bs);
+    if (!st)
+        return 0;
+    switch (id) {
+    case AUXID_POSITION:
+        if (size == 8 && info != nullptr)
+            std::memcpy(info, &st->position, 8);
+        return 0;
+    case AUXID_TOTAL_SIZE:
+        if (size != 8 || info == nullptr)
+            return kAuxFailed;
+        std::memcpy(info, &st->file_size, 8);
+        return 0;
+    case AUXID_BYTE_SWAP:
+        bs->request = FileReaderRequestSwapped;
+        bs->copybytes = FileReaderCopyBytesSwapped;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void FileReaderDone(bufstream* bs, int32_t)
+{
+    FileReaderState* st = State(bs);
+    if (!st)
+        return;
+    if (st->file)
+        std::fclose(st->file);
+    std::free(st->buffer);
+    std::free(st);
+    bs->priv = nullptr;
+}
+
+void FileReaderFree(bufstream* bs)
+{
+    if (bs == nullptr)
+        return;
+    if (bs->priv != nullptr && bs->done != nullptr)
+        bs->done(bs, 0);
+    std::free(bs);
+}
+
+}  // namespace
+
+bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
+{
+    if (path == nullptr)
+        return nullptr;
+    auto* bs = static_cast<bufstream*>(std::calloc(1, sizeof(bufstream)));
+    auto* st = static_cast<FileReaderState*>(std::calloc(1, sizeof(FileReaderState)));
+    auto* buffer = static_cast<uint8_t*>(std::malloc(buffer_size ? buffer_size : 1));
+    FILE* file = (bs && st && buffer) ? std::fopen(path, "rb") : nullptr;
+    // The size comes from the file that was opened, not from the path again.
+    struct stat info {};
+    if (file == nullptr || fstat(fileno(file), &info) != 0) {
+        if (file)
+            std::fclose(file);
+        std::free(buffer);
+        std::free(st);
+        std::free(bs);
+        return nullptr;
+    }
+    st->file = file;
+    st->buffer = buffer;
+    st->capacity = buffer_size;
+    st->chunk_size = buffer_size;
+    st->file_size = static_cast<uint64_t>(info.st_size);
+
+    bs->usable_bytes = FileReaderUsableBytes;
+    bs->request = FileReaderRequest;
+    bs->confirm = FileReaderConfirm;
+    bs->copybytes = FileReaderCopyBytes;
+    bs->chunk_size = FileReaderChunkSize;
+    bs->auxinfo = FileReaderAuxInfo;
+    bs->reserved = nullptr;
+    bs->done = FileReaderDone;
+    bs->free = FileReaderFree;
+    bs->user_data = nullptr;
+    bs->priv = st;
+    return bs;
+}
