@@ -6,11 +6,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "common/file_read_window.h"
+#include "common/file_bufstream_internal.h"
 
 namespace {
-
-constexpr uint32_t kAuxFailed = 0xFFFFFFFFu;
 
 struct FileReaderState {
     FILE* file;
@@ -72,20 +70,13 @@ uint32_t FileReaderUsableBytes(bufstream* bs)
     return st ? st->fill - st->index : 0;
 }
 
-uint8_t* FileReaderRequest(bufstream* bs, uint32_t n)
+template <long (*Read)(FileReaderState*, uint8_t*, uint32_t)>
+uint8_t* Request(bufstream* bs, uint32_t n)
 {
     FileReaderState* st = State(bs);
     if (!st)
         return nullptr;
-    return Window(st).Request(n, [st](uint8_t* d, uint32_t k) { return ReadPlain(st, d, k); });
-}
-
-uint8_t* FileReaderRequestSwapped(bufstream* bs, uint32_t n)
-{
-    FileReaderState* st = State(bs);
-    if (!st)
-        return nullptr;
-    return Window(st).Request(n, [st](uint8_t* d, uint32_t k) { return ReadSwapped(st, d, k); });
+    return Window(st).Request(n, [st](uint8_t* d, uint32_t k) { return Read(st, d, k); });
 }
 
 // Consumes at most the bytes that the buffer holds.
@@ -99,26 +90,21 @@ uint32_t FileReaderConfirm(bufstream* bs, uint32_t n)
     return n;
 }
 
-uint32_t FileReaderCopyBytes(bufstream* bs, uint8_t* destination, uint32_t n)
+template <long (*Read)(FileReaderState*, uint8_t*, uint32_t)>
+uint32_t CopyBytes(bufstream* bs, uint8_t* destination, uint32_t n)
 {
     FileReaderState* st = State(bs);
     if (!st || (destination == nullptr && n > 0))
         return 0;
-    uint32_t got = Window(st).Copy(destination, n, [st](uint8_t* d, uint32_t k) { return ReadPlain(st, d, k); });
+    uint32_t got = Window(st).Copy(destination, n, [st](uint8_t* d, uint32_t k) { return Read(st, d, k); });
     st->position += got;
     return got;
 }
 
-uint32_t FileReaderCopyBytesSwapped(bufstream* bs, uint8_t* destination, uint32_t n)
-{
-    FileReaderState* st = State(bs);
-    if (!st || (destination == nullptr && n > 0))
-        return 0;
-    uint32_t got =
-        Window(st).Copy(destination, n, [st](uint8_t* d, uint32_t k) { return ReadSwapped(st, d, k); });
-    st->position += got;
-    return got;
-}
+constexpr auto FileReaderRequest = Request<ReadPlain>;
+constexpr auto FileReaderRequestSwapped = Request<ReadSwapped>;
+constexpr auto FileReaderCopyBytes = CopyBytes<ReadPlain>;
+constexpr auto FileReaderCopyBytesSwapped = CopyBytes<ReadSwapped>;
 
 uint32_t FileReaderChunkSize(bufstream* bs)
 {
@@ -131,23 +117,14 @@ uint32_t FileReaderAuxInfo(bufstream* bs, uint32_t, uint32_t id, void* info, uin
     FileReaderState* st = State(bs);
     if (!st)
         return 0;
-    switch (id) {
-    case AUXID_POSITION:
-        if (size == 8 && info != nullptr)
-            std::memcpy(info, &st->position, 8);
-        return 0;
-    case AUXID_TOTAL_SIZE:
-        if (size != 8 || info == nullptr)
-            return kAuxFailed;
-        std::memcpy(info, &st->file_size, 8);
-        return 0;
-    case AUXID_BYTE_SWAP:
+    uint32_t result = 0;
+    if (AnswerFileAuxInfo(id, info, size, st->position, st->file_size, &result))
+        return result;
+    if (id == AUXID_BYTE_SWAP) {
         bs->request = FileReaderRequestSwapped;
         bs->copybytes = FileReaderCopyBytesSwapped;
-        return 0;
-    default:
-        return 0;
     }
+    return 0;
 }
 
 void FileReaderDone(bufstream* bs, int32_t)

@@ -9,14 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/file_read_window.h"
+#include "common/file_bufstream_internal.h"
 
 static_assert(sizeof(positioned_write) == 20, "positioned write record is 20 packed bytes");
 static_assert(offsetof(positioned_write, data) == 8 && offsetof(positioned_write, size) == 16);
 
 namespace {
 
-constexpr uint32_t kAuxFailed = 0xFFFFFFFFu;
 constexpr uint8_t kWriteMode = 0;
 constexpr uint8_t kReadMode = 1;
 
@@ -221,16 +220,16 @@ void InstallMode(bufstream* bs, uint8_t mode)
 uint32_t PositionedWrite(FileWriterState* st, const positioned_write& record)
 {
     if (st->fd < 0 || record.offset < 0 || (record.data == nullptr && record.size > 0))
-        return kAuxFailed;
+        return kFileAuxFailed;
     // The kept position already counts the buffered bytes written here.
     const uint64_t kept = st->position;
     if (st->mode == kWriteMode && !Flush(st))
-        return kAuxFailed;
+        return kFileAuxFailed;
     if (::lseek(st->fd, static_cast<off_t>(record.offset), SEEK_SET) < 0)
-        return kAuxFailed;
+        return kFileAuxFailed;
     bool ok = WriteAll(st->fd, record.data, record.size) == record.size;
     bool back = Seek(st, 0, static_cast<int64_t>(kept));
-    return ok && back ? 0 : kAuxFailed;
+    return ok && back ? 0 : kFileAuxFailed;
 }
 
 uint32_t FileWriterAuxInfo(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
@@ -238,26 +237,20 @@ uint32_t FileWriterAuxInfo(bufstream* bs, uint32_t arg, uint32_t id, void* info,
     FileWriterState* st = State(bs);
     if (!st)
         return 0;
+    uint32_t result = 0;
+    if (AnswerFileAuxInfo(id, info, size, st->position, st->size, &result))
+        return result;
     switch (id) {
-    case AUXID_POSITION:
-        if (size == 8 && info != nullptr)
-            std::memcpy(info, &st->position, 8);
-        return 0;
-    case AUXID_TOTAL_SIZE:
-        if (size != 8 || info == nullptr)
-            return kAuxFailed;
-        std::memcpy(info, &st->size, 8);
-        return 0;
     case AUXID_SEEK: {
         if (size != 8 || info == nullptr)
             return 0;
         int64_t target = 0;
         std::memcpy(&target, info, 8);
-        return Seek(st, arg, target) ? 0 : kAuxFailed;
+        return Seek(st, arg, target) ? 0 : kFileAuxFailed;
     }
     case AUXID_POSITIONED_WRITE: {
         if (size != sizeof(positioned_write) || info == nullptr)
-            return kAuxFailed;
+            return kFileAuxFailed;
         positioned_write record;
         std::memcpy(&record, info, sizeof record);
         return PositionedWrite(st, record);
@@ -269,7 +262,7 @@ uint32_t FileWriterAuxInfo(bufstream* bs, uint32_t arg, uint32_t id, void* info,
             return 0;
         if (st->position > static_cast<uint64_t>(INT64_MAX) ||
             !Seek(st, 0, static_cast<int64_t>(st->position)))
-            return kAuxFailed;
+            return kFileAuxFailed;
         InstallMode(bs, mode);
         return 0;
     }

@@ -9,32 +9,15 @@
 #include <vector>
 
 #include "common/file_bufstream.h"
+#include "temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class FileBufstream : public ::testing::Test {
+class FileBufstream : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qd_bufstream_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/file.bin";
-    }
-    void TearDown() override
-    {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
-    void WriteFile(const Bytes& bytes)
-    {
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    void WriteFile(const Bytes& bytes) { TempDirTest::WriteFile(bytes.data(), bytes.size()); }
     Bytes ReadFile()
     {
         Bytes out;
@@ -47,8 +30,6 @@ protected:
         std::fclose(f);
         return out;
     }
-    std::string dir_;
-    std::string path_;
 };
 
 uint64_t AuxU64(bufstream* bs, uint32_t id, uint32_t* result = nullptr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/parameter_file.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -36,31 +37,14 @@ struct Targets {
     std::string Stat() const { return std::string(stat.data(), strnlen(stat.data(), kParameterTextSize)); }
 };
 
-class ParameterFile : public ::testing::Test {
+class ParameterFile : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/qd_param_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/params.txt";
-    }
-    void TearDown() override
-    {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
     int32_t Read(const std::string& content, Targets& t)
     {
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
+        WriteFile(content.data(), content.size());
         auto table = t.Table();
         return ReadParameterFile(path_.c_str(), table.data());
     }
-    std::string dir_;
-    std::string path_;
 };
 
 std::string Repeat(const std::string& s, int n)

@@ -1,9 +1,29 @@
-// The read-ahead buffer shared by the file reader and the writer's read mode.
-#ifndef QD_COMMON_FILE_READ_WINDOW_H
-#define QD_COMMON_FILE_READ_WINDOW_H
+// Pieces shared by the file reader and the file writer bufstreams.
+#ifndef QD_COMMON_FILE_BUFSTREAM_INTERNAL_H
+#define QD_COMMON_FILE_BUFSTREAM_INTERNAL_H
 
 #include <cstdint>
 #include <cstring>
+
+#include "qd_mux_mxf.h"
+
+inline constexpr uint32_t kFileAuxFailed = 0xFFFFFFFFu;
+
+// Answers AUXID_POSITION and AUXID_TOTAL_SIZE into an 8-byte payload. A
+// position asked with another size is ignored; a size asked with another
+// size fails. Returns false for every other id.
+inline bool AnswerFileAuxInfo(uint32_t id, void* info, uint32_t size, uint64_t position, uint64_t total,
+                              uint32_t* result)
+{
+    if (id != AUXID_POSITION && id != AUXID_TOTAL_SIZE)
+        return false;
+    *result = 0;
+    if (size == 8 && info != nullptr)
+        std::memcpy(info, id == AUXID_POSITION ? &position : &total, 8);
+    else if (id == AUXID_TOTAL_SIZE)
+        *result = kFileAuxFailed;
+    return true;
+}
 
 // A buffer of `capacity` bytes holding `fill` bytes read ahead, of which
 // those from `index` on are not yet consumed. Fetch(destination, n) reads up
