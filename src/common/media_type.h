@@ -29,4 +29,13 @@ inline bool IsInterlacedStream(const mux_stream_info* stream)
     return stream != nullptr && (stream->flags & kMuxStreamInterlaced) != 0;
 }
 
+// The same test on a track record of the engine (any record whose `stream`
+// member points to its mux_stream_info); false for a null track.
+template <typename Track>
+    requires requires(const Track* t) { IsInterlacedStream(t->stream); }
+inline bool IsInterlacedStream(const Track* track)
+{
+    return track != nullptr && IsInterlacedStream(track->stream);
+}
+
 #endif

@@ -147,4 +147,17 @@ TEST(MediaType, InterlacedStream)
     EXPECT_FALSE(IsInterlacedStream(&info));
     info.flags = 0x3;
     EXPECT_TRUE(IsInterlacedStream(&info));
+
+    // A track record reaches the flag through the stream record it points to.
+    struct Track {
+        uint32_t id;
+        mux_stream_info* stream;
+    };
+    const Track noStream{1, nullptr};
+    const Track interlaced{2, &info};
+    EXPECT_FALSE(IsInterlacedStream(static_cast<const Track*>(nullptr)));
+    EXPECT_FALSE(IsInterlacedStream(&noStream));
+    EXPECT_TRUE(IsInterlacedStream(&interlaced));
+    info.flags = 0x2;
+    EXPECT_FALSE(IsInterlacedStream(&interlaced));
 }
