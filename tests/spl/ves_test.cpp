@@ -18,19 +18,19 @@ using spl_test::BitWriter;
 
 using VESProcessor = SPL::ParserProcessor<VESParser, VESParserConsumer, VESStream>;
 
-struct Rational {
+struct Ratio {
     std::uint32_t num;
     std::uint32_t den;
 };
 
-Rational Unpack(std::uint64_t packed)
+Ratio Unpack(std::uint64_t packed)
 {
     return {PackedNum(packed), PackedDen(packed)};
 }
 
 #define EXPECT_RATIO(packed, n, d)              \
     do {                                        \
-        const Rational r_ = Unpack(packed);     \
+        const Ratio r_ = Unpack(packed);     \
         EXPECT_EQ(r_.num, (n));                 \
         EXPECT_EQ(r_.den, (d));                 \
     } while (0)

@@ -1,7 +1,6 @@
 #include "spl/ves/ves_aspect.h"
 
-#include <numeric>
-
+#include "common/rational.h"
 #include "spl/ves/ves_tables.h"
 
 namespace SPL_VES {
@@ -12,7 +11,8 @@ namespace {
 // (both members 0) is returned as it is.
 std::uint64_t Reduced(std::uint32_t num, std::uint32_t den)
 {
-    const std::uint32_t g = std::gcd(num, den);
+    const Rational r{static_cast<std::int32_t>(num), static_cast<std::int32_t>(den)};
+    const auto g = static_cast<std::uint32_t>(RationalGcd(&r));
     return g ? PackRational(num / g, den / g) : PackRational(num, den);
 }
 
