@@ -251,6 +251,16 @@ TEST_F(UMIDTest, InstanceUIDBits)
     EXPECT_EQ(a[15] & 0x80, 0x80);
 }
 
+TEST(UMIDGenerator, SystemSources)
+{
+    uint8_t node[8];
+    EXPECT_LE(SystemNodeAddressSource().Read(node), 8u);
+    uint8_t a[32] = {}, b[32] = {};
+    ASSERT_TRUE(SystemRandomSource().Fill(a, sizeof(a)));
+    ASSERT_TRUE(SystemRandomSource().Fill(b, sizeof(b)));
+    EXPECT_NE(Of(a, 32), Of(b, 32));
+}
+
 TEST(UMIDGenerator, DistinctAcrossThreads)
 {
     constexpr int kPerThread = 2000;

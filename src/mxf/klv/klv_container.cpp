@@ -67,7 +67,7 @@ CKLVObject* CKLVObjectsContainer::FindChild(const uint8_t* key, const char* name
     for (const auto& child : children_) {
         if (recurse && child->IsContainer())
             return child->FindChild(key, name, recurse);
-        const UL* childKey = static_cast<const CKLVObject&>(*child).GetKey();
+        const UL* childKey = child->GetKey();
         if (childKey && key) {
             if (childKey->Equals(key))
                 return child.get();
@@ -83,7 +83,7 @@ CKLVObject* CKLVObjectsContainer::FindChildByUL(const UL* ul)
     if (!ul)
         return nullptr;
     for (const auto& child : children_) {
-        if (SameKey(static_cast<const CKLVObject&>(*child).GetKey(), ul->Data()))
+        if (SameKey(child->GetKey(), ul->Data()))
             return child.get();
     }
     return nullptr;
@@ -165,7 +165,7 @@ void CKLVObjectsContainer::FindChildrenByKey(const uint8_t* key, std::list<CKLVO
     if (!out || !key)
         return;
     for (const auto& child : children_) {
-        if (SameKey(static_cast<const CKLVObject&>(*child).GetKey(), key))
+        if (SameKey(child->GetKey(), key))
             out->push_back(child.get());
     }
 }
