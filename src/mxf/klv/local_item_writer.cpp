@@ -15,6 +15,14 @@ void StoreBE(uint8_t* out, T value)
 
 }  // namespace
 
+template <typename T>
+LocalItemWriter& LocalItemWriter::Number(uint16_t tag, T value)
+{
+    uint8_t bytes[sizeof(T)];
+    StoreBE(bytes, value);
+    return Bytes(tag, bytes, sizeof(T));
+}
+
 bool LocalItemWriter::Header(uint16_t tag, uint64_t length)
 {
     if (result_ < 0)
@@ -47,23 +55,17 @@ LocalItemWriter& LocalItemWriter::U8(uint16_t tag, uint8_t value)
 
 LocalItemWriter& LocalItemWriter::U16(uint16_t tag, uint16_t value)
 {
-    uint8_t bytes[2];
-    StoreBE(bytes, value);
-    return Bytes(tag, bytes, sizeof(bytes));
+    return Number(tag, value);
 }
 
 LocalItemWriter& LocalItemWriter::U32(uint16_t tag, uint32_t value)
 {
-    uint8_t bytes[4];
-    StoreBE(bytes, value);
-    return Bytes(tag, bytes, sizeof(bytes));
+    return Number(tag, value);
 }
 
 LocalItemWriter& LocalItemWriter::U64(uint16_t tag, uint64_t value)
 {
-    uint8_t bytes[8];
-    StoreBE(bytes, value);
-    return Bytes(tag, bytes, sizeof(bytes));
+    return Number(tag, value);
 }
 
 LocalItemWriter& LocalItemWriter::Rational(uint16_t tag, uint64_t packed)

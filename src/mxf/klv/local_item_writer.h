@@ -58,6 +58,9 @@ public:
 
 private:
     bool Header(uint16_t tag, uint64_t length);
+    // An unsigned value, most significant byte first.
+    template <typename T>
+    LocalItemWriter& Number(uint16_t tag, T value);
 
     CBaseStream* stream_;
     uint64_t length_ = 0;
