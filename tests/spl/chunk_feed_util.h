@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace spl_test {
+
+// Bytes of a fixture file below tests/data.
+inline std::vector<std::uint8_t> ReadFixture(const std::string& relative)
+{
+    std::ifstream in(std::string(QD_TEST_DATA_DIR) + "/" + relative, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
+}
+
+// Feeds a whole stream to a processor the way a parser manager does: the
+// bytes not yet consumed plus the next chunk of `chunk` bytes, then drop
+// exactly what the processor reports as consumed. Every call gets an exactly
+// sized heap copy, so the sanitizer sees any read past the window.
+template <typename Processor>
+void FeedInChunks(Processor& processor, const std::vector<std::uint8_t>& stream, std::size_t chunk)
+{
+    std::vector<std::uint8_t> pending;
+    std::uint64_t pendingPosition = 0;
+    for (std::size_t offset = 0; offset < stream.size(); offset += chunk) {
+        const std::size_t n = std::min(chunk, stream.size() - offset);
+        pending.insert(pending.end(), stream.begin() + static_cast<std::ptrdiff_t>(offset),
+                       stream.begin() + static_cast<std::ptrdiff_t>(offset + n));
+        std::unique_ptr<std::uint8_t[]> window(new std::uint8_t[pending.size()]);
+        std::memcpy(window.get(), pending.data(), pending.size());
+        processor.Process(pendingPosition, window.get(), pending.size(), 0);
+        const std::uint64_t consumed = processor.GetConsumedBytes();
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(consumed));
+        pendingPosition += consumed;
+    }
+}
+
+inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+inline void PutU16(std::vector<std::uint8_t>& b, std::uint32_t v)
+{
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+    b.push_back(static_cast<std::uint8_t>(v));
+}
+
+inline void PutU32(std::vector<std::uint8_t>& b, std::uint32_t v)
+{
+    PutU16(b, v >> 16);
+    PutU16(b, v & 0xFFFF);
+}
+
+}  // namespace spl_test
