@@ -187,6 +187,422 @@ typedef struct positioned_write {
 } positioned_write;
 #pragma pack(pop)
 
+/* ========================================================================
+ * Settings: profile families, multiplex types, operational patterns, flags
+ * ===================================================================== */
+enum mxf_profile_family {
+    MXF_PROF_SONY_XDCAM = 0,
+    MXF_PROF_PANASONIC_P2 = 3,
+    MXF_PROF_DCI_2K = 6,
+    MXF_PROF_DCI_4K = 7,
+    MXF_PROF_DEFAULT = 8,
+    MXF_PROF_AS11_DPP = 9,
+    MXF_PROF_XAVC = 10
+};
+
+enum mxf_mplex_type {
+    MXF_MUX_TYPE_XDCAM_IMX = 28,
+    MXF_MUX_TYPE_XDCAM_HD = 32,
+    MXF_MUX_TYPE_XDCAM_SXS_HD = 50,
+    MXF_MUX_TYPE_XDCAM_SXS_IMX = 51,
+    MXF_MUX_TYPE_XDCAM_SXS_DV = 52,
+    MXF_MUX_TYPE_XAVC_SXS = 53,
+    MXF_MUX_TYPE_XAVC_MEL = 54,
+    MXF_MUX_TYPE_XDCAM_DV = 99,
+    MXF_MUX_TYPE_P2_DVCPRO = 100,
+    MXF_MUX_TYPE_P2_AVCI = 101,
+    MXF_MUX_TYPE_P2_AVC_ULTRA = 102,
+    MXF_MUX_TYPE_J2K_DCI_2K = 201,
+    MXF_MUX_TYPE_J2K_DCI_4K = 202,
+    MXF_MUX_TYPE_AS11_DPP_SD = 250,
+    MXF_MUX_TYPE_AS11_DPP_HD = 251,
+    MXF_MUX_TYPE_DEFAULT = 300
+};
+
+/* operation_pattern of mxf_m_settings; 0 takes the profile's own. */
+enum mxf_operational_pattern {
+    OPERATIONAL_PATTERN_OPATOM = 1,
+    OPERATIONAL_PATTERN_OP1A = 2,
+    OPERATIONAL_PATTERN_OP1B = 3
+};
+
+/* Bits of mxf_m_settings.flags. */
+#define MXF_MUX_FLAG_DROP_FRAME          0x00001u /* drop-frame timecode */
+#define MXF_MUX_FLAG_MPEG2_LABEL_V1      0x00002u /* version-1 MPEG-2 essence container label */
+#define MXF_MUX_FLAG_EU_SIZE_1           0x00004u /* constant D-10/DV edit-unit size choices */
+#define MXF_MUX_FLAG_EU_SIZE_2           0x00008u
+#define MXF_MUX_FLAG_EU_SIZE_3           0x00010u
+#define MXF_MUX_FLAG_EU_SIZE_4           0x00020u
+#define MXF_MUX_FLAG_EU_SIZE_5           0x00040u
+#define MXF_MUX_FLAG_SPLIT_AUDIO         0x00080u /* one sound track per channel */
+#define MXF_MUX_FLAG_PCM_AES3_382M       0x00100u /* default profile: AES3 (382M) PCM instead of BWF */
+#define MXF_MUX_FLAG_CONTAINER_CONSTRAINT 0x00200u /* AVC container-constraint flag */
+#define MXF_MUX_FLAG_XAVC_MULTI_ESSENCE  0x01000u /* XAVC multi essence location (not with XAVC_MEL) */
+#define MXF_MUX_FLAG_AVCI_CLASS_101      0x02000u
+#define MXF_MUX_FLAG_AVCI_CLASS_300      0x04000u
+#define MXF_MUX_FLAG_AVCI_CLASS_480      0x08000u
+#define MXF_MUX_FLAG_ANC_TRACK_600       0x20000u /* ANC track numbers from 600 */
+
+/* Bits of mxf_input_options.stream_flags. */
+#define MXF_STREAM_FLAG_FIELD_BASED      0x1u
+#define MXF_STREAM_FLAG_FIELD_BASED_2    0x2u /* only together with MXF_STREAM_FLAG_FIELD_BASED */
+#define MXF_STREAM_FLAG_FIXED_SIZE_DATA  0x4u /* ANC or VBI with a fixed element size */
+
+/* Reason codes of mxfMuxChkMediatypeSupport. */
+#define MXF_MEDIA_SUPPORTED         0
+#define MXF_MEDIA_NOT_SUPPORTED     1
+#define MXF_MEDIA_BAD_SIZE          12
+#define MXF_MEDIA_BAD_FRAME_RATE    13
+#define MXF_MEDIA_BAD_DV_FORMAT     14
+#define MXF_MEDIA_BAD_CHANNELS      18
+#define MXF_MEDIA_BAD_BITS          19
+#define MXF_MEDIA_VARIABLE_ANC      20
+
+#pragma pack(push, 1)
+
+/* ------------------------------------------------------------------------
+ * mxf_product_info (100 bytes): identification of the writing product.
+ * ---------------------------------------------------------------------- */
+typedef struct mxf_product_info {
+    uint32_t product_info_size; /* 0 or 100 */
+    char company_name[32];      /* NUL-terminated, at most 31 characters */
+    char product_name[32];      /* NUL-terminated, at most 31 characters */
+    char product_version[16];   /* NUL-terminated, at most 15 characters */
+    uint8_t productUID[16];
+} mxf_product_info;
+
+/* ------------------------------------------------------------------------
+ * mxf_m_settings (126 bytes): the settings of one muxer.
+ * ---------------------------------------------------------------------- */
+typedef struct mxf_m_settings {
+    uint32_t profile;               /* mxf_profile_family */
+    uint8_t reserved_4[24];
+    uint32_t framerate;             /* mxf_frame_rate, 0 when not given */
+    mxf_product_info* product_info; /* may be null */
+    uint32_t operation_pattern;     /* 0 or mxf_operational_pattern */
+    uint8_t reserved_44[4];
+    uint32_t mplex_type;            /* mxf_mplex_type */
+    uint8_t reserved_52[20];
+    uint32_t gop;                   /* GOP length */
+    uint32_t user_duration;         /* preset duration in video frames, 0 when not given */
+    uint32_t flags;                 /* MXF_MUX_FLAG_* */
+    uint32_t start_timecode;        /* stream start time in frames */
+    uint32_t start_v_duration;      /* video frames of previously linked clips */
+    uint64_t start_a_duration;      /* audio frames of previously linked clips */
+    const uint8_t* package_umid;    /* null, or 32 bytes of a basic UMID */
+    const char* p2_clip_name;       /* null, or the P2 clip name */
+    uint32_t file_number;           /* P2 file number 0..999 */
+    uint8_t disable_update_partitions;
+    uint32_t partition_limit;       /* maximum partition duration in edit units (OP1a) */
+    uint8_t disable_segmentation;   /* no further body partitions (OP1a) */
+} mxf_m_settings;
+
+/* ------------------------------------------------------------------------
+ * qd_callbacks_t (224 bytes): the host's allocator slots and message hooks.
+ * Every slot receives `context` first. Hooks receive a printf-style format
+ * and its arguments. The library allocates from the C runtime and never
+ * calls the allocator slots; they must be all set or all null.
+ * ---------------------------------------------------------------------- */
+typedef void (*qd_message_hook)(void* context, const char* format, ...);
+typedef void (*qd_progress_hook)(void* context, int value, const char* format, ...);
+
+typedef struct qd_callbacks_t {
+    void* context;
+    void* (*malloc)(void* context, size_t size);
+    void (*free)(void* context, void* block);
+    void* (*realloc)(void* context, void* block, size_t size);
+    uint8_t reserved_32[16];
+    qd_message_hook error_hook;
+    qd_progress_hook progress_hook;
+    qd_message_hook warning_hook;
+    qd_message_hook info_hook;
+    qd_message_hook spare_hook; /* never called */
+    uint8_t reserved_88[136];
+} qd_callbacks_t;
+
+/* mux_ext_callbacks (128 bytes): optional second argument of mxfMuxNew. A
+ * non-zero result of abort_poll stops the run. */
+typedef struct mux_ext_callbacks {
+    int (*abort_poll)(void* context);
+    uint8_t reserved_8[120];
+} mux_ext_callbacks;
+
+/* ------------------------------------------------------------------------
+ * Stream formats: qd_stream_format_t (64 bytes) with its video (384 bytes)
+ * or audio (52 bytes) format block.
+ * ---------------------------------------------------------------------- */
+typedef struct stream_video_format {
+    uint8_t reserved_0[16];
+    int64_t frame_duration;  /* 100 ns units */
+    uint32_t width;
+    uint32_t height;
+    uint16_t aspect_num;
+    uint8_t reserved_34[2];
+    uint16_t aspect_den;
+    uint8_t reserved_38[6];
+    uint32_t flags;          /* bit 0: interlaced */
+    uint8_t reserved_48[12];
+    uint32_t dv_format;      /* DV format code */
+    uint8_t reserved_64[320];
+} stream_video_format;
+
+typedef struct stream_audio_format {
+    uint16_t format_tag;     /* set by the library to the output packing */
+    uint16_t channels;
+    uint32_t samples_per_sec;
+    uint8_t reserved_8[4];
+    uint32_t bits_per_sample;
+    uint8_t reserved_16[36];
+} stream_audio_format;
+
+typedef struct qd_stream_format_t {
+    uint32_t major_type;     /* 0: elementary stream */
+    uint32_t media_type;     /* mxf_media_type */
+    void* pbFormat;          /* stream_video_format, stream_audio_format or null */
+    uint8_t reserved_16[32];
+    uint16_t cbExtraBytes;
+    uint8_t reserved_50[6];
+    uint8_t* pbExtraData;
+} qd_stream_format_t;
+
+/* ------------------------------------------------------------------------
+ * mxf_input_options (38 bytes): optional per-input options.
+ * ---------------------------------------------------------------------- */
+typedef struct mxf_input_options {
+    uint32_t stream_flags;            /* MXF_STREAM_FLAG_* */
+    int64_t origin;                   /* edit units before the track's zero point */
+    uint8_t active_format_descriptor;
+    uint32_t transfer_characteristics; /* 0: from the stream */
+    uint32_t color_primaries;          /* 0: from the stream */
+    uint32_t matrix_coefficients;      /* 0: from the stream */
+    uint8_t use_custom_values;         /* non-zero: the three levels below apply */
+    uint32_t black_ref_level;
+    uint32_t white_ref_level;
+    uint32_t color_range;
+} mxf_input_options;
+
+/* ------------------------------------------------------------------------
+ * Payloads of the auxinfo messages toward inputs and outputs.
+ * ---------------------------------------------------------------------- */
+/* AUXID_SAMPLE_INFO toward an input (96 bytes). */
+typedef struct sample_info {
+    int64_t timestamp;        /* 27 MHz */
+    uint8_t reserved_8[8];
+    uint32_t size;            /* bytes of the sample */
+    uint8_t reserved_20;
+    uint8_t timestamp_valid;  /* non-zero: timestamp holds */
+    uint8_t reserved_22[10];
+    uint64_t position;        /* stream position (filled by mxfMux) */
+    uint8_t reserved_40[56];
+} sample_info;
+
+/* AUXID_SAMPLE_INFO_32 (32 bytes); the time stamp holds below INT64_MAX. */
+typedef struct sample_info_32 {
+    uint32_t size;
+    uint8_t reserved_4[20];
+    int64_t timestamp;
+} sample_info_32;
+
+/* AUXID_SAMPLE_INFO_16 (16 bytes); the time stamp holds below INT64_MAX. */
+typedef struct sample_info_16 {
+    uint32_t size;
+    uint8_t reserved_4[4];
+    int64_t timestamp;
+} sample_info_16;
+
+/* AUXID_SAMPLE_INFO toward an output (72 bytes): the size just appended. */
+typedef struct output_sample_info {
+    uint8_t reserved_0[16];
+    uint32_t size;
+    uint8_t reserved_20[52];
+} output_sample_info;
+
+/* AUXID_QUEUE_STATE, answered by the library (36 bytes). */
+typedef struct queue_state {
+    uint32_t put_count;     /* access units handed to the muxer */
+    uint32_t parsed_count;  /* access units parsed */
+    uint8_t reserved_8[28];
+} queue_state;
+
+/* ------------------------------------------------------------------------
+ * mxf_stream_settings (170 bytes): one stream section of a configuration
+ * text, as returned by mxfMuxSetSettings.
+ * ---------------------------------------------------------------------- */
+typedef struct mxf_stream_settings {
+    char* stream_name;
+    qd_stream_format_t format;
+    mxf_input_options options;
+    uint8_t reserved_110[60];
+} mxf_stream_settings;
+
+/* ------------------------------------------------------------------------
+ * Metadata reservation and update.
+ * ---------------------------------------------------------------------- */
+/* Reservation types. */
+#define MXF_META_DARK_KLV        1 /* bytes under the host's key */
+#define MXF_META_DARK            2 /* bytes under the library's key */
+#define MXF_META_P2_DESCRIPTIVE  4 /* descriptive_meta_info */
+#define MXF_META_P2_DESCRIPTIVE2 5 /* descriptive_meta_info */
+#define MXF_META_AS11_CORE       6 /* as11_core_meta_info */
+#define MXF_META_AS11_SEGMENTS   7 /* descriptive_meta_info of as11_segment */
+#define MXF_META_UKDPP           8 /* ukdpp_meta_info */
+
+typedef struct mxf_reserve_meta_info {
+    uint32_t track_id;
+    uint32_t reserved;
+    uint32_t type;             /* MXF_META_* */
+    const uint8_t* klv_key;    /* 16 bytes, type 1 only */
+    uint32_t size;
+    void* data;
+} mxf_reserve_meta_info;
+
+typedef struct mxf_update_meta_info {
+    uint32_t track_id;
+    uint32_t reserved;
+    void* data;
+    int32_t size;
+} mxf_update_meta_info;
+
+typedef struct descriptive_meta_info {
+    uint32_t type;
+    uint8_t engine_data[36];   /* filled by the library; leave zero */
+    int32_t entry_count;
+    uint32_t entry_size;
+    void* entries;
+    uint8_t reserved_56[40];
+} descriptive_meta_info;
+
+typedef struct as11_segment {
+    uint16_t as11_part_number;
+    uint16_t as11_part_total;
+    uint64_t as11_part_som;       /* edit units */
+    uint64_t as11_part_duration;  /* edit units */
+} as11_segment;
+
+typedef struct as11_core_meta_info {
+    const char* as11_series_title;
+    const char* as11_programme_title;
+    const char* as11_episode_title_number;
+    const char* as11_shim_name;
+    uint8_t as11_audio_track_layout;
+    const char* as11_primary_audio_language;
+    uint8_t as11_closed_captions_present;
+    uint8_t as11_closed_captions_type;
+    const char* as11_closed_captions_language;
+    uint8_t as11_shim_version_minor;
+    uint8_t as11_shim_version_major;
+} as11_core_meta_info;
+
+typedef struct ukdpp_date_time {
+    int16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t hour;
+    uint8_t minute;
+    uint8_t second;
+    uint8_t quarter_ms;
+} ukdpp_date_time;
+
+typedef struct ukdpp_meta_info {
+    const char* ukdpp_production_number;
+    const char* ukdpp_synopsis;
+    const char* ukdpp_originator;
+    uint16_t ukdpp_copyright_year;
+    const char* ukdpp_other_identifier;
+    const char* ukdpp_other_identifier_type;
+    const char* ukdpp_genre;
+    const char* ukdpp_distributor;
+    uint32_t ukdpp_picture_ratio_num;
+    uint32_t ukdpp_picture_ratio_den;
+    uint8_t ukdpp_3d;
+    uint8_t ukdpp_3d_type;
+    uint8_t ukdpp_product_placement;   /* 0xFF: not given */
+    uint8_t ukdpp_pse_pass;
+    const char* ukdpp_pse_manufacturer;
+    const char* ukdpp_pse_version;
+    const char* ukdpp_video_comments;
+    const char* ukdpp_secondary_audio_language;
+    const char* ukdpp_tertiary_audio_language;
+    uint8_t ukdpp_audio_loudness_standard;
+    const char* ukdpp_audio_comments;
+    int64_t ukdpp_line_up_start;
+    int64_t ukdpp_ident_clock_start;
+    uint16_t ukdpp_total_number_of_parts;
+    int64_t ukdpp_total_programme_duration;
+    uint8_t ukdpp_audio_description_present;
+    uint8_t ukdpp_audio_description_type;
+    uint8_t ukdpp_open_captions_present;
+    uint8_t ukdpp_open_captions_type;
+    const char* ukdpp_open_captions_language;
+    uint8_t ukdpp_signing_present;
+    uint8_t ukdpp_sign_language;
+    ukdpp_date_time ukdpp_completion_date;
+    uint8_t ukdpp_textless_elements_exist; /* 0xFF: not given */
+    uint8_t ukdpp_programme_has_text;      /* 0xFF: not given */
+    const char* ukdpp_programme_text_language;
+    const char* ukdpp_contact_email;
+    const char* ukdpp_contact_telephone_number;
+} ukdpp_meta_info;
+
+#pragma pack(pop)
+
+/* ========================================================================
+ * Exported functions
+ * ===================================================================== */
+/* The muxer instance; opaque to the host. */
+typedef struct mux_instance mux_instance;
+
+/* Query function of mxfMuxGetAPIExt(1): identifier 3 writes the u32 1,
+ * 4 the 12 characters of the version, 5 the 14 characters of the platform
+ * name (no terminator; pass a zeroed buffer of at least 14 bytes). 0 when
+ * answered, 1 otherwise. */
+typedef int (*mxf_api_query_fn)(uint32_t id, void* out);
+
+/* Presets and checks. */
+QD_MUX_API const char* mxfMuxDefaults(mxf_m_settings* settings, int preset);
+QD_MUX_API int mxfMuxChkSettings(const qd_callbacks_t* callbacks, const mxf_m_settings* settings,
+                                 int unused);
+QD_MUX_API int mxfMuxChkMediatypeSupport(const qd_callbacks_t* callbacks,
+                                         const mxf_m_settings* settings,
+                                         const qd_stream_format_t* format);
+
+/* Configuration text: fills the settings, the product information and an
+ * array of stream records, released with mxfMuxFreeSettings (which frees the
+ * array and everything its records point to). 0 on success, 1 otherwise. */
+QD_MUX_API uint32_t mxfMuxSetSettings(const char* text, mxf_m_settings* settings,
+                                      mxf_stream_settings** streams, uint32_t* count,
+                                      mxf_product_info* product);
+QD_MUX_API void mxfMuxFreeSettings(mxf_stream_settings** streams);
+
+/* Life cycle. */
+QD_MUX_API mux_instance* mxfMuxNew(const qd_callbacks_t* callbacks,
+                                   const mux_ext_callbacks* ext_callbacks,
+                                   const mxf_m_settings* settings);
+QD_MUX_API int mxfMuxDone(mux_instance* instance, int abort);
+QD_MUX_API void mxfMuxFree(mux_instance* instance);
+QD_MUX_API mxf_api_query_fn mxfMuxGetAPIExt(int id);
+QD_MUX_API int mxfMuxWriteIndexIntoFile(mux_instance* instance, bufstream* writer);
+
+/* Metadata. */
+QD_MUX_API int mxfMuxReserveMetadata(mux_instance* instance, const mxf_reserve_meta_info* info);
+QD_MUX_API int mxfMuxUpdateMetadata(mux_instance* instance, const mxf_update_meta_info* info);
+
+/* Inputs and outputs. The second argument of the output functions is not
+ * read. */
+QD_MUX_API int mxfMuxAddInputFile(mux_instance* instance, const mxf_input_options* options,
+                                  const char* file_name);
+QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* instance, const mxf_input_options* options,
+                                    bufstream* bs);
+QD_MUX_API int mxfMuxAddInputStream(mux_instance* instance, const mxf_input_options* options,
+                                    bufstream* bs);
+QD_MUX_API int mxfMuxAddOutputFile(mux_instance* instance, const void* unused,
+                                   const char* file_name);
+QD_MUX_API int mxfMuxAddOutputFileBS(mux_instance* instance, const void* unused, bufstream* bs);
+QD_MUX_API int mxfMuxAddOutputStream(mux_instance* instance, const void* unused, bufstream* bs);
+
+/* The run loop over pulled inputs. */
+QD_MUX_API int mxfMux(mux_instance* instance);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// One part of an AS-11 programme (as11_segment) is the host's record of the
+// public header; the engine keeps the same layout.
+#include "qd_mux_mxf.h"
+
 struct mux_track_info;
 
 // Reservation types.
@@ -46,14 +50,6 @@ struct mux_descriptive_record {
     uint32_t entry_size;
     uint8_t* entries;             // entry_count x entry_size bytes
     uint8_t unused[40];
-};
-
-// One part of an AS-11 programme; the same layout as the host's.
-struct as11_segment {
-    uint16_t as11_part_number;
-    uint16_t as11_part_total;
-    uint64_t as11_part_som;       // start, edit units
-    uint64_t as11_part_duration;  // edit units
 };
 
 // New content of a dark KLV reservation: the bytes and their count.
