@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "chunk_feed_util.h"
+#include "format_test_util.h"
 #include "spl/framework/parser_processor.h"
 #include "spl/j2k/j2k_parser.h"
 #include "spl/j2k/j2k_stream_descriptor.h"
@@ -42,20 +42,8 @@ Bytes MakeCodestream(const SizSpec& s, std::size_t padTo = 0)
     return b;
 }
 
-enum class Outcome { Valid, NeedMoreData, Invalid };
-
-Outcome ParseOutcome(J2kHdrSIZ& siz, const Bytes& b, std::size_t length)
-{
-    const bool ok = siz.Parse(b.data(), length);
-    EXPECT_EQ(ok, siz.IsValid());
-    if (siz.IsValid())
-        return Outcome::Valid;
-    if (siz.NeedsMoreData())
-        return Outcome::NeedMoreData;
-    EXPECT_TRUE(siz.IsInvalid());
-    EXPECT_TRUE(siz.ShouldSkip());
-    return Outcome::Invalid;
-}
+using spl_test::Outcome;
+using spl_test::ParseOutcome;
 
 // Records every codestream header the stream reports.
 class SizRecorder : public SPL::BaseNotify {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "chunk_feed_util.h"
+#include "format_test_util.h"
 #include "spl/framework/parser_processor.h"
 #include "spl/j2k/jp2_parser.h"
 #include "spl/j2k/jp2_stream_descriptor.h"
@@ -82,20 +82,8 @@ public:
     std::vector<JP2CodestreamBox> sizes;
 };
 
-enum class Outcome { Valid, NeedMoreData, Invalid };
-
-Outcome ParseOutcome(JP2Box& box, const Bytes& b, std::size_t length)
-{
-    const bool ok = box.Parse(b.data(), length);
-    EXPECT_EQ(ok, box.IsValid());
-    if (box.IsValid())
-        return Outcome::Valid;
-    if (box.NeedsMoreData())
-        return Outcome::NeedMoreData;
-    EXPECT_TRUE(box.IsInvalid());
-    EXPECT_TRUE(box.ShouldSkip());
-    return Outcome::Invalid;
-}
+using spl_test::Outcome;
+using spl_test::ParseOutcome;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "chunk_feed_util.h"
+#include "format_test_util.h"
 #include "spl/framework/parser_processor.h"
 #include "spl/jpegxs/jpegxs_frame_descriptor.h"
 #include "spl/jpegxs/jpegxs_level_table.h"
@@ -104,21 +104,8 @@ XsSpec Lcod(std::uint32_t lcod)
     return s;
 }
 
-enum class Outcome { Valid, NeedMoreData, Invalid };
-
-template <typename Header>
-Outcome ParseOutcome(Header& h, const Bytes& b, std::size_t length)
-{
-    const bool ok = h.Parse(b.data(), length);
-    EXPECT_EQ(ok, h.IsValid());
-    if (h.IsValid())
-        return Outcome::Valid;
-    if (h.NeedsMoreData())
-        return Outcome::NeedMoreData;
-    EXPECT_TRUE(h.IsInvalid());
-    EXPECT_TRUE(h.ShouldSkip());
-    return Outcome::Invalid;
-}
+using spl_test::Outcome;
+using spl_test::ParseOutcome;
 
 template <typename Header, typename State>
 class Recorder : public SPL::BaseNotify {

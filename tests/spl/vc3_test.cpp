@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "chunk_feed_util.h"
+#include "format_test_util.h"
 #include "spl/framework/parser_processor.h"
 #include "spl/vc3/vc3_parser.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
@@ -68,20 +68,8 @@ HeaderSpec Spec(std::uint32_t id, std::uint16_t width, std::uint16_t height,
     return s;
 }
 
-enum class Outcome { Valid, NeedMoreData, Invalid };
-
-Outcome ParseOutcome(VC3Hdr& h, const Bytes& b, std::size_t length)
-{
-    const bool ok = h.Parse(b.data(), length);
-    EXPECT_EQ(ok, h.IsValid());
-    if (h.IsValid())
-        return Outcome::Valid;
-    if (h.NeedsMoreData())
-        return Outcome::NeedMoreData;
-    EXPECT_TRUE(h.IsInvalid());
-    EXPECT_TRUE(h.ShouldSkip());
-    return Outcome::Invalid;
-}
+using spl_test::Outcome;
+using spl_test::ParseOutcome;
 
 class FrameRecorder : public SPL::BaseNotify {
 public:

@@ -29,6 +29,21 @@ public:
     SkipInvalidPacketEvent* GetSkipInvalidPacketEvent() { return &m_skipInvalidPacketEvent; }
 
 protected:
+    // The answer for a unit of one header kind: the filled event when the
+    // header parsed valid, the need-more-data event when it ran out of bytes,
+    // else null.
+    template <typename Header>
+    BaseEvent* ConsumeHeader(Header& header, BaseEventParser<Header>& event,
+                             std::uint64_t position, const std::uint8_t* unit,
+                             std::uint64_t available)
+    {
+        if (header.Parse(unit, available)) {
+            event.Fill(position, unit, available, &header);
+            return &event;
+        }
+        return header.NeedsMoreData() ? static_cast<BaseEvent*>(&m_needMoreDataEvent) : nullptr;
+    }
+
     NeedMoreDataEvent m_needMoreDataEvent;
     SkipInvalidPacketEvent m_skipInvalidPacketEvent;
 };

@@ -36,8 +36,6 @@ public:
     // The capabilities values the library accepts.
     static bool IsRsizSupported(std::uint16_t rsiz);
 
-    const J2kComponentSize& GetComponent(std::uint16_t index) const { return components[index]; }
-
     std::uint16_t Lsiz = 0;
     std::uint16_t Rsiz = 0;
     std::uint32_t Xsiz = 0;

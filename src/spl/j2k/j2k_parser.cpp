@@ -11,13 +11,7 @@ bool J2kParser::IsStartCode(const std::uint8_t* candidate) const
 SPL::BaseEvent* J2kParserConsumer::Consume(std::uint64_t position, const std::uint8_t* unit,
                                            std::uint64_t available)
 {
-    if (m_siz.Parse(unit, available)) {
-        m_sizEvent.Fill(position, unit, available, &m_siz);
-        return &m_sizEvent;
-    }
-    if (m_siz.NeedsMoreData())
-        return &m_needMoreDataEvent;
-    return nullptr;
+    return ConsumeHeader(m_siz, m_sizEvent, position, unit, available);
 }
 
 bool J2kStream::ReceiveEvent(SPL::BaseEvent* event, SPL::SkipBlock* skip)

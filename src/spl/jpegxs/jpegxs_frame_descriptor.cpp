@@ -16,7 +16,7 @@ constexpr std::uint64_t kBareSearchTail = 22;
 void JPEGXSEFrameDescriptor::Reset()
 {
     BaseStreamDetector::Reset();
-    m_header = JPEGXSHdr();
+    m_header.Clear();
     m_framePosition = nullptr;
 }
 

@@ -45,6 +45,14 @@ void JPEGXSHdr::Reset()
     component_table.clear();
 }
 
+void JPEGXSHdr::Clear()
+{
+    std::vector<std::uint8_t> storage = std::move(component_table);
+    storage.clear();
+    *this = JPEGXSHdr();
+    component_table = std::move(storage);
+}
+
 bool JPEGXSHdr::Parse(const std::uint8_t* data, std::uint64_t length)
 {
     Reset();
@@ -164,8 +172,8 @@ void JPEGXSFrame::Reset()
 {
     BaseHeaderSimple::Reset();
     jxes = JPEGXSJxesRecord();
-    first = JPEGXSHdr();
-    second = JPEGXSHdr();
+    first.Clear();
+    second.Clear();
     frame_length = 0;
 }
 

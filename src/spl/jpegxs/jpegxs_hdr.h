@@ -27,6 +27,9 @@ public:
 
     // Clears the status and the component-table bytes; keeps the other fields.
     void Reset() override;
+    // Makes this a fresh header: every field and the status cleared, no
+    // component-table bytes (their storage is kept for the next parse).
+    void Clear();
 
     // data points at SOC. Catches the reader's exceptions: running out of
     // data is need-more-data, a value out of range invalid (with skip).

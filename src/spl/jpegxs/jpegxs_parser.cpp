@@ -20,25 +20,13 @@ bool JPEGXSParser::IsStartCode(const std::uint8_t* candidate) const
 SPL::BaseEvent* JPEGXSEParserConsumer::Consume(std::uint64_t position, const std::uint8_t* unit,
                                                std::uint64_t available)
 {
-    if (m_header.Parse(unit, available)) {
-        m_headerEvent.Fill(position, unit, available, &m_header);
-        return &m_headerEvent;
-    }
-    if (m_header.NeedsMoreData())
-        return &m_needMoreDataEvent;
-    return nullptr;
+    return ConsumeHeader(m_header, m_headerEvent, position, unit, available);
 }
 
 SPL::BaseEvent* JPEGXSParserConsumer::Consume(std::uint64_t position, const std::uint8_t* unit,
                                               std::uint64_t available)
 {
-    if (m_frame.Parse(unit, available)) {
-        m_frameEvent.Fill(position, unit, available, &m_frame);
-        return &m_frameEvent;
-    }
-    if (m_frame.NeedsMoreData())
-        return &m_needMoreDataEvent;
-    return nullptr;
+    return ConsumeHeader(m_frame, m_frameEvent, position, unit, available);
 }
 
 bool JPEGXSEStream::ReceiveEvent(SPL::BaseEvent* event, SPL::SkipBlock* skip)

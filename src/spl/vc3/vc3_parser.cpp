@@ -10,13 +10,7 @@ bool VC3Parser::IsStartCode(const std::uint8_t* candidate) const
 SPL::BaseEvent* VC3ParserConsumer::Consume(std::uint64_t position, const std::uint8_t* unit,
                                            std::uint64_t available)
 {
-    if (m_header.Parse(unit, available)) {
-        m_headerEvent.Fill(position, unit, available, &m_header);
-        return &m_headerEvent;
-    }
-    if (m_header.NeedsMoreData())
-        return &m_needMoreDataEvent;
-    return nullptr;
+    return ConsumeHeader(m_header, m_headerEvent, position, unit, available);
 }
 
 bool VC3Stream::ReceiveEvent(SPL::BaseEvent* event, SPL::SkipBlock* skip)

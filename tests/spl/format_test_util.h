@@ -8,7 +8,27 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace spl_test {
+
+enum class Outcome { Valid, NeedMoreData, Invalid };
+
+// How a header parse over the first `length` bytes of b ended; an invalid
+// outcome must also ask for the unit to be skipped.
+template <typename Header>
+Outcome ParseOutcome(Header& header, const std::vector<std::uint8_t>& b, std::size_t length)
+{
+    const bool ok = header.Parse(b.data(), length);
+    EXPECT_EQ(ok, header.IsValid());
+    if (header.IsValid())
+        return Outcome::Valid;
+    if (header.NeedsMoreData())
+        return Outcome::NeedMoreData;
+    EXPECT_TRUE(header.IsInvalid());
+    EXPECT_TRUE(header.ShouldSkip());
+    return Outcome::Invalid;
+}
 
 // Bytes of a fixture file below tests/data.
 inline std::vector<std::uint8_t> ReadFixture(const std::string& relative)
