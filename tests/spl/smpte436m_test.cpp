@@ -11,6 +11,7 @@
 namespace {
 
 using spl_test::BitWriter;
+using spl_test::Concat;
 
 struct Packet {
     std::uint8_t wrapping = 1;
@@ -168,13 +169,6 @@ using VBIProcessor =
     SPL::ParserProcessor<SPL_VBI_436M::VBI436MParser, SPL_VBI_436M::VBI436MParserConsumer,
                          SPL_VBI_436M::VBI436MStream>;
 
-std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
-{
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 TEST(SMPTE436M, SetsFollowEachOtherInEveryChunking)
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ private:
     std::vector<std::uint8_t> m_bytes;
     std::uint64_t m_bit = 0;
 };
+
+inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
 
 // Feeds data to the processor in chunks of `chunk` bytes: each call sees the
 // bytes not yet consumed plus the new chunk. Ends when all data were given

@@ -15,6 +15,7 @@ namespace {
 
 using namespace SPL_VES;
 using spl_test::BitWriter;
+using spl_test::Concat;
 
 using VESProcessor = SPL::ParserProcessor<VESParser, VESParserConsumer, VESStream>;
 
@@ -101,13 +102,6 @@ std::vector<std::uint8_t> SeqDisplayExt()
     return w.Align().bytes();
 }
 
-std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
-{
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 // ---- headers ----------------------------------------------------------------
 

@@ -66,7 +66,17 @@ DVAnalysis AnalyseFrame(const std::uint8_t* frame, std::uint64_t length, DVVideo
     const std::uint8_t disp = f[kVauxSourceControl + 2] & 7;
     const std::uint8_t bcs = f[kVauxSourceControl + 3] & 3;
 
+    // System frame rates, 50 Hz first: interlaced systems count frames, the
+    // 720p system counts progressive pictures at the field rate.
+    struct SystemRate {
+        std::uint32_t code, num, den;
+    };
+    static constexpr SystemRate kFrameRates[2] = {{0x25, 25, 1}, {0x30, 30000, 1001}};
+    static constexpr SystemRate kPictureRates[2] = {{0x50, 50, 1}, {0x60, 60000, 1001}};
+    const SystemRate* rate_of_system = is50 ? &kFrameRates[0] : &kFrameRates[1];
+
     std::uint32_t multiple = 1;
+    bool wide = false;
     if ((source_pc3 & 0x12) == 0x10) {
         // 3. High definition.
         if (stype == 0x14 || stype == 0x15) {
@@ -75,26 +85,19 @@ DVAnalysis AnalyseFrame(const std::uint8_t* frame, std::uint64_t length, DVVideo
             video->height = 1080;
             video->scan_kind = 3;
             multiple = 4;
-            video->system_rate_code = is50 ? 0x25 : 0x30;
-            video->rate_num = is50 ? 25 : 30000;
-            video->rate_den = is50 ? 1 : 1001;
         } else if (stype == 0x18) {
             video->format_kind = 4;
             video->width = 1280;
             video->height = 720;
             video->scan_kind = 1;
             multiple = 2;
-            video->system_rate_code = is50 ? 0x50 : 0x60;
-            video->rate_num = is50 ? 50 : 60000;
-            video->rate_den = is50 ? 1 : 1001;
+            rate_of_system = is50 ? &kPictureRates[0] : &kPictureRates[1];
         } else {
             return result;
         }
-        video->aspect_num = 16;
-        video->aspect_den = 9;
+        wide = true;
     } else {
         // 4. Standard definition.
-        bool wide = false;
         if (dvcpro || stype == 4) {
             if (stype == 0) {
                 video->format_kind = 2;
@@ -108,14 +111,14 @@ DVAnalysis AnalyseFrame(const std::uint8_t* frame, std::uint64_t length, DVVideo
         }
         if (!wide)
             wide = (disp == 7 && bcs == 1) || (disp == 2 && bcs == 0) || (disp == 6 && bcs == 1);
-        video->aspect_num = wide ? 16 : 4;
-        video->aspect_den = wide ? 9 : 3;
         video->width = 720;
         video->height = is50 ? 576 : 480;
-        video->system_rate_code = is50 ? 0x25 : 0x30;
-        video->rate_num = is50 ? 25 : 30000;
-        video->rate_den = is50 ? 1 : 1001;
     }
+    video->aspect_num = wide ? 16 : 4;
+    video->aspect_den = wide ? 9 : 3;
+    video->system_rate_code = rate_of_system->code;
+    video->rate_num = rate_of_system->num;
+    video->rate_den = rate_of_system->den;
 
     // 5. Frame size.
     const std::uint32_t part_bytes = is50 ? kPartBytes50 : kPartBytes60;
