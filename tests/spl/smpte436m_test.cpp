@@ -118,8 +118,11 @@ TEST(SMPTE436M, DetectorsAnswerThroughTheirResult)
     EXPECT_EQ(anc.header.number_of_packets, 1u);
     EXPECT_FALSE(anc.Detect(set.data(), set.size() - 1));
 
+    EXPECT_TRUE(anc.header.NeedsMoreData());
+
     const auto one_bit = PacketSet({{1, 1, 3, 4, 1}});
     EXPECT_FALSE(anc.Detect(one_bit.data(), one_bit.size()));
+    EXPECT_TRUE(anc.header.IsInvalid());
     SPL_VBI_436M::VBI436MStreamDetector vbi;
     EXPECT_TRUE(vbi.Detect(one_bit.data(), one_bit.size()));
     EXPECT_FALSE(vbi.IsDetected());

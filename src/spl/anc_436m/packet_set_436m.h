@@ -145,7 +145,9 @@ private:
 };
 
 // Detects the data when the buffer starts with a whole valid packet set. It
-// answers through its result alone: the detected flag stays clear.
+// answers through its result alone: the detected flag stays clear. After a
+// false result, header.IsInvalid() tells a corrupt first set (more data will
+// not help) from one that is not complete yet (header.NeedsMoreData()).
 template <typename Hdr>
 class PacketSetDetector : public SPL::BaseStreamDetector {
 public:
