@@ -26,16 +26,9 @@ NalPrologue ReadNalPrologue(const std::uint8_t* unit, std::uint64_t size, std::u
     return NalPrologue::Ok;
 }
 
-namespace {
-
-// Runs the prologue for one of the small headers; true when the unit is of
-// an accepted type, with the status already written otherwise.
-template <typename Accept>
-bool SmallHeaderPrologue(SPL::BaseHeaderSimple& header, const std::uint8_t* unit,
-                         std::uint64_t size, std::uint64_t minSize, Accept accept,
-                         NalHeaderBytes& nal)
+bool StartNalParse(SPL::BaseHeaderSimple& header, const std::uint8_t* unit, std::uint64_t size,
+                   std::uint64_t minSize, NalHeaderBytes& nal)
 {
-    header.SPL::BaseHeaderSimple::Reset();
     switch (ReadNalPrologue(unit, size, minSize, nal)) {
     case NalPrologue::NeedMoreData:
         header.SetStatusNeedMoreData();
@@ -46,6 +39,40 @@ bool SmallHeaderPrologue(SPL::BaseHeaderSimple& header, const std::uint8_t* unit
     case NalPrologue::Ok:
         break;
     }
+    return true;
+}
+
+bool StartRbspParse(SPL::BaseHeaderSimple& header, const std::uint8_t* nalByte, std::uint64_t size,
+                    std::uint32_t expectedType, NalHeaderBytes& nal)
+{
+    if (nalByte == nullptr || size < 1) {
+        header.SetStatusNeedMoreData();
+        return false;
+    }
+    nal = SplitNalHeaderByte(nalByte[0]);
+    if (nal.nal_unit_type != expectedType || nal.forbidden_zero_bit) {
+        SetInvalid(header);
+        return false;
+    }
+    if (size < 2) {
+        header.SetStatusNeedMoreData();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Runs the prologue for one of the small headers; true when the unit is of
+// an accepted type, with the status already written otherwise.
+template <typename Accept>
+bool SmallHeaderPrologue(SPL::BaseHeaderSimple& header, const std::uint8_t* unit,
+                         std::uint64_t size, std::uint64_t minSize, Accept accept,
+                         NalHeaderBytes& nal)
+{
+    header.SPL::BaseHeaderSimple::Reset();
+    if (!StartNalParse(header, unit, size, minSize, nal))
+        return false;
     if (!accept(nal)) {
         SetInvalid(header);
         return false;
@@ -93,30 +120,32 @@ bool H264HdrAccessUD::Parse(const std::uint8_t* unit, std::uint64_t size)
     return ok;
 }
 
-bool H264HdrEndOfSeq::Parse(const std::uint8_t* unit, std::uint64_t size)
+namespace {
+
+// Headers that keep only their start-code length.
+template <typename H>
+bool ParseStartCodeOnly(H& header, const std::uint8_t* unit, std::uint64_t size, std::uint8_t type)
 {
     NalHeaderBytes nal;
     const bool ok = SmallHeaderPrologue(
-        *this, unit, size, 5, [](const NalHeaderBytes& h) { return h.nal_unit_type == kNalEndOfSeq; },
-        nal);
+        header, unit, size, 5, [type](const NalHeaderBytes& h) { return h.nal_unit_type == type; }, nal);
     if (ok) {
-        start_code_length = nal.start_code_length;
-        SetStatusValid();
+        header.start_code_length = nal.start_code_length;
+        header.SetStatusValid();
     }
     return ok;
 }
 
+}  // namespace
+
+bool H264HdrEndOfSeq::Parse(const std::uint8_t* unit, std::uint64_t size)
+{
+    return ParseStartCodeOnly(*this, unit, size, kNalEndOfSeq);
+}
+
 bool H264HdrFiller::Parse(const std::uint8_t* unit, std::uint64_t size)
 {
-    NalHeaderBytes nal;
-    const bool ok = SmallHeaderPrologue(
-        *this, unit, size, 5, [](const NalHeaderBytes& h) { return h.nal_unit_type == kNalFiller; },
-        nal);
-    if (ok) {
-        start_code_length = nal.start_code_length;
-        SetStatusValid();
-    }
-    return ok;
+    return ParseStartCodeOnly(*this, unit, size, kNalFiller);
 }
 
 bool H264HdrPrefix::Parse(const std::uint8_t* unit, std::uint64_t size)

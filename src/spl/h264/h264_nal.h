@@ -55,6 +55,51 @@ inline NalHeaderBytes SplitNalHeaderByte(std::uint8_t b)
 // The invalid outcome of every H.264 header: invalid and skip set.
 inline void SetInvalid(SPL::BaseHeaderSimple& header) { header.SetStatusInvalid(true); }
 
+// ReadNalPrologue for a header: true when the unit has a start code and a
+// header byte; otherwise the header's status says why.
+bool StartNalParse(SPL::BaseHeaderSimple& header, const std::uint8_t* unit, std::uint64_t size,
+                   std::uint64_t minSize, NalHeaderBytes& nal);
+
+// Start of a parse from the NAL unit header byte: the byte is split into
+// nal; true when it has the expected type, the forbidden bit clear and at
+// least one byte after it; otherwise the header's status says why.
+bool StartRbspParse(SPL::BaseHeaderSimple& header, const std::uint8_t* nalByte, std::uint64_t size,
+                    std::uint32_t expectedType, NalHeaderBytes& nal);
+
+// Start of a parameter set's ParseRbsp: the header becomes `fresh` (its
+// start_code_length kept), takes nal_ref_idc and nal_unit_type from the NAL
+// unit header byte, and is checked as StartRbspParse does.
+template <typename H>
+bool BeginParameterSetRbsp(H& header, H fresh, const std::uint8_t* nalByte, std::uint64_t size,
+                           std::uint32_t expectedType)
+{
+    fresh.start_code_length = header.start_code_length;
+    header = fresh;
+    NalHeaderBytes nal;
+    const bool started = StartRbspParse(header, nalByte, size, expectedType, nal);
+    header.nal_ref_idc = nal.nal_ref_idc;
+    header.nal_unit_type = nal.nal_unit_type;
+    return started;
+}
+
+// Parse of a parameter set given with its start code: the prologue, the
+// type check, then the header's own ParseRbsp from the NAL unit header byte.
+template <typename H>
+bool ParseWithStartCode(H& header, const std::uint8_t* unit, std::uint64_t size,
+                        std::uint32_t expectedType)
+{
+    header.SPL::BaseHeaderSimple::Reset();
+    NalHeaderBytes nal;
+    if (!StartNalParse(header, unit, size, 5, nal))
+        return false;
+    header.start_code_length = nal.start_code_length;
+    if (nal.nal_unit_type != expectedType || nal.forbidden_zero_bit) {
+        SetInvalid(header);
+        return false;
+    }
+    return header.ParseRbsp(unit + nal.start_code_length, size - nal.start_code_length);
+}
+
 // Bare NAL unit header: accepts every type a stream may carry (1 to 15, 19,
 // 20) with the forbidden bit clear.
 class H264HdrNU : public SPL::BaseHeaderSimple {

@@ -25,6 +25,41 @@ SPL::BaseEvent* Deliver(SPL::BaseEventParser<H>& event, H& header, std::uint64_t
     return &event;
 }
 
+std::uint16_t IdOf(const H264HdrSeqParSet& h) { return static_cast<std::uint16_t>(h.seq_parameter_set_id); }
+std::uint16_t IdOf(const H264HdrPictParSet& h) { return static_cast<std::uint16_t>(h.pic_parameter_set_id); }
+
+// Parses into a temporary; a valid one replaces the stored header and its
+// map entry. needMore collects whether the parse ran out of bytes.
+template <typename H, typename Stored, typename Map, typename Event>
+SPL::BaseEvent* TryParameterSet(Stored& stored, Map& map, Event& event, std::uint64_t position,
+                                const std::uint8_t* unit, std::uint64_t size, bool& needMore)
+{
+    H candidate;
+    if (!candidate.Parse(unit, size)) {
+        needMore |= candidate.NeedsMoreData();
+        return nullptr;
+    }
+    stored = candidate;
+    map[IdOf(candidate)] = candidate;
+    return Deliver(event, stored, position, unit, size);
+}
+
+// The same for the headers kept without a map; needMore may be null for the
+// kinds whose shortage does not make the unit wait.
+template <typename H>
+SPL::BaseEvent* TryHeader(H& stored, SPL::BaseEventParser<H>& event, std::uint64_t position,
+                          const std::uint8_t* unit, std::uint64_t size, bool* needMore)
+{
+    H candidate;
+    if (!candidate.Parse(unit, size)) {
+        if (needMore != nullptr)
+            *needMore |= candidate.NeedsMoreData();
+        return nullptr;
+    }
+    stored = candidate;
+    return Deliver(event, stored, position, unit, size);
+}
+
 }  // namespace
 
 SPL::BaseEvent* H264ParserConsumer::Consume(std::uint64_t position, const std::uint8_t* unit,
@@ -53,55 +88,19 @@ SPL::BaseEvent* H264ParserConsumer::Consume(std::uint64_t position, const std::u
         return Deliver(aud_event, aud, position, unit, size);
     }
     needMore |= aud.NeedsMoreData();
-    {
-        H264HdrSeqParSet candidate;
-        if (candidate.Parse(unit, size)) {
-            sps = candidate;
-            sps_map[static_cast<std::uint16_t>(candidate.seq_parameter_set_id)] = candidate;
-            return Deliver(sps_event, sps, position, unit, size);
-        }
-        needMore |= candidate.NeedsMoreData();
-    }
-    {
-        H264HdrSubSetSeqParSet candidate;
-        if (candidate.Parse(unit, size)) {
-            subset_sps = candidate;
-            sps_map[static_cast<std::uint16_t>(candidate.seq_parameter_set_id)] = candidate;
-            return Deliver(subset_sps_event, subset_sps, position, unit, size);
-        }
-        needMore |= candidate.NeedsMoreData();
-    }
-    {
-        H264HdrPictParSet candidate;
-        if (candidate.Parse(unit, size)) {
-            pps = candidate;
-            pps_map[static_cast<std::uint16_t>(candidate.pic_parameter_set_id)] = candidate;
-            return Deliver(pps_event, pps, position, unit, size);
-        }
-        needMore |= candidate.NeedsMoreData();
-    }
-    {
-        H264HdrEndOfSeq candidate;
-        if (candidate.Parse(unit, size)) {
-            end_of_seq = candidate;
-            return Deliver(end_of_seq_event, end_of_seq, position, unit, size);
-        }
-    }
-    {
-        H264HdrFiller candidate;
-        if (candidate.Parse(unit, size)) {
-            filler = candidate;
-            return Deliver(filler_event, filler, position, unit, size);
-        }
-        needMore |= candidate.NeedsMoreData();
-    }
-    {
-        H264HdrPrefix candidate;
-        if (candidate.Parse(unit, size)) {
-            prefix = candidate;
-            return Deliver(prefix_event, prefix, position, unit, size);
-        }
-    }
+    if (auto* e = TryParameterSet<H264HdrSeqParSet>(sps, sps_map, sps_event, position, unit, size, needMore))
+        return e;
+    if (auto* e = TryParameterSet<H264HdrSubSetSeqParSet>(subset_sps, sps_map, subset_sps_event, position,
+                                                          unit, size, needMore))
+        return e;
+    if (auto* e = TryParameterSet<H264HdrPictParSet>(pps, pps_map, pps_event, position, unit, size, needMore))
+        return e;
+    if (auto* e = TryHeader(end_of_seq, end_of_seq_event, position, unit, size, nullptr))
+        return e;
+    if (auto* e = TryHeader(filler, filler_event, position, unit, size, &needMore))
+        return e;
+    if (auto* e = TryHeader(prefix, prefix_event, position, unit, size, nullptr))
+        return e;
     return needMore ? static_cast<SPL::BaseEvent*>(&m_needMoreDataEvent) : nullptr;
 }
 

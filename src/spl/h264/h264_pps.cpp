@@ -18,46 +18,13 @@ void CheckRange(std::uint32_t value, std::uint32_t low, std::uint32_t high)
 
 bool H264HdrPictParSet::Parse(const std::uint8_t* unit, std::uint64_t size)
 {
-    SPL::BaseHeaderSimple::Reset();
-    NalHeaderBytes nal;
-    switch (ReadNalPrologue(unit, size, 5, nal)) {
-    case NalPrologue::NeedMoreData:
-        SetStatusNeedMoreData();
-        return false;
-    case NalPrologue::Invalid:
-        SetInvalid(*this);
-        return false;
-    case NalPrologue::Ok:
-        break;
-    }
-    start_code_length = nal.start_code_length;
-    if (nal.nal_unit_type != kNalPps || nal.forbidden_zero_bit) {
-        SetInvalid(*this);
-        return false;
-    }
-    return ParseRbsp(unit + nal.start_code_length, size - nal.start_code_length);
+    return ParseWithStartCode(*this, unit, size, kNalPps);
 }
 
 bool H264HdrPictParSet::ParseRbsp(const std::uint8_t* nalByte, std::uint64_t size)
 {
-    const std::uint8_t startCode = start_code_length;
-    *this = H264HdrPictParSet();
-    start_code_length = startCode;
-    if (nalByte == nullptr || size < 1) {
-        SetStatusNeedMoreData();
+    if (!BeginParameterSetRbsp(*this, H264HdrPictParSet(), nalByte, size, kNalPps))
         return false;
-    }
-    const NalHeaderBytes nal = SplitNalHeaderByte(nalByte[0]);
-    nal_ref_idc = nal.nal_ref_idc;
-    nal_unit_type = nal.nal_unit_type;
-    if (nal.nal_unit_type != kNalPps || nal.forbidden_zero_bit) {
-        SetInvalid(*this);
-        return false;
-    }
-    if (size < 2) {
-        SetStatusNeedMoreData();
-        return false;
-    }
     SPL::BitstreamReader reader(true);
     reader.Init(nalByte + 1, size - 1);
     try {

@@ -45,16 +45,8 @@ bool H264HdrSEI::Parse(const std::uint8_t* unit, std::uint64_t size, const H264H
 {
     Reset();
     NalHeaderBytes nal;
-    switch (ReadNalPrologue(unit, size, 5, nal)) {
-    case NalPrologue::NeedMoreData:
-        SetStatusNeedMoreData();
+    if (!StartNalParse(*this, unit, size, 5, nal))
         return false;
-    case NalPrologue::Invalid:
-        SetInvalid(*this);
-        return false;
-    case NalPrologue::Ok:
-        break;
-    }
     start_code_length = nal.start_code_length;
     nal_ref_idc = nal.nal_ref_idc;
     nal_unit_type = nal.nal_unit_type;

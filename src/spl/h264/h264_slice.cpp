@@ -44,16 +44,8 @@ bool H264HdrSlice::Parse(const std::uint8_t* unit, std::uint64_t size, const Sps
 {
     SPL::BaseHeaderSimple::Reset();
     NalHeaderBytes nal;
-    switch (ReadNalPrologue(unit, size, 4, nal)) {
-    case NalPrologue::NeedMoreData:
-        SetStatusNeedMoreData();
+    if (!StartNalParse(*this, unit, size, 4, nal))
         return false;
-    case NalPrologue::Invalid:
-        SetInvalid(*this);
-        return false;
-    case NalPrologue::Ok:
-        break;
-    }
     if (nal.forbidden_zero_bit ||
         (nal.nal_unit_type != kNalSliceNonIdr && nal.nal_unit_type != kNalSliceIdr &&
          nal.nal_unit_type != kNalSliceExtension)) {

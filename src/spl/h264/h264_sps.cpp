@@ -46,49 +46,16 @@ std::uint8_t ReadScalingList(SPL::BitstreamReader& reader, std::uint16_t* raster
 
 bool H264HdrSeqParSet::Parse(const std::uint8_t* unit, std::uint64_t size)
 {
-    SPL::BaseHeaderSimple::Reset();
-    NalHeaderBytes nal;
-    switch (ReadNalPrologue(unit, size, 5, nal)) {
-    case NalPrologue::NeedMoreData:
-        SetStatusNeedMoreData();
-        return false;
-    case NalPrologue::Invalid:
-        SetInvalid(*this);
-        return false;
-    case NalPrologue::Ok:
-        break;
-    }
-    start_code_length = nal.start_code_length;
-    if (nal.nal_unit_type != expected_nal_unit_type || nal.forbidden_zero_bit) {
-        SetInvalid(*this);
-        return false;
-    }
-    return ParseRbsp(unit + nal.start_code_length, size - nal.start_code_length);
+    return ParseWithStartCode(*this, unit, size, expected_nal_unit_type);
 }
 
 bool H264HdrSeqParSet::ParseRbsp(const std::uint8_t* nalByte, std::uint64_t size)
 {
     // Every field describes this unit only: elements it does not carry read 0.
-    const std::uint32_t expected = expected_nal_unit_type;
-    const std::uint8_t startCode = start_code_length;
-    H264HdrSeqParSet::operator=(H264HdrSeqParSet());
-    expected_nal_unit_type = expected;
-    start_code_length = startCode;
-    if (nalByte == nullptr || size < 1) {
-        SetStatusNeedMoreData();
+    H264HdrSeqParSet fresh;
+    fresh.expected_nal_unit_type = expected_nal_unit_type;
+    if (!BeginParameterSetRbsp<H264HdrSeqParSet>(*this, fresh, nalByte, size, expected_nal_unit_type))
         return false;
-    }
-    const NalHeaderBytes nal = SplitNalHeaderByte(nalByte[0]);
-    nal_ref_idc = nal.nal_ref_idc;
-    nal_unit_type = nal.nal_unit_type;
-    if (nal.nal_unit_type != expected_nal_unit_type || nal.forbidden_zero_bit) {
-        SetInvalid(*this);
-        return false;
-    }
-    if (size < 2) {
-        SetStatusNeedMoreData();
-        return false;
-    }
 
     SPL::BitstreamReader reader(true);
     reader.Init(nalByte + 1, size - 1);
