@@ -243,6 +243,26 @@ TEST(H264Sei, PictureTiming)
     }
 }
 
+TEST(H264Sei, BufferingPeriodAndTimingInOneUnit)
+{
+    // NAL HRD with 24-bit initial delays and 8-bit removal/output delays.
+    const H264HdrSeqParSet sps = TimingSps(true);
+    const Bytes bp = BitWriter().ue(0).u(24, 0x123456).u(24, 0x000789).trailing().data();
+    const Bytes pt = BitWriter().u(8, 5).u(8, 9).u(4, 0).u(1, 0).trailing().data();
+    const Bytes unit = SeiUnit({Message(0, bp), Message(1, pt)});
+    H264HdrSEI sei;
+    ASSERT_TRUE(sei.Parse(unit.data(), unit.size(), sps));
+    EXPECT_EQ(sei.payload_types, (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(sei.buffering_period.nal_initial_cpb_removal_delay[0], 0x123456u);
+    EXPECT_EQ(sei.buffering_period.nal_initial_cpb_removal_delay_offset[0], 0x789u);
+    EXPECT_EQ(sei.pic_timing.cpb_removal_delay, 5u);
+    EXPECT_EQ(sei.pic_timing.dpb_output_delay, 9u);
+
+    H264HdrSeqParSet invalid;
+    ASSERT_TRUE(sei.Parse(unit.data(), unit.size(), invalid));
+    EXPECT_TRUE(sei.payload_types.empty());
+}
+
 TEST(H264Sei, UmidUserData)
 {
     const H264HdrSeqParSet sps = TimingSps(false);
