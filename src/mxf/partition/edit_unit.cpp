@@ -1,0 +1,236 @@
+#include "mxf/partition/edit_unit.h"
+
+#include <cstring>
+#include <new>
+
+#include "common/error_codes.h"
+#include "common/media_type.h"
+#include "engine/mux_data_block.h"
+#include "engine/mux_track_info.h"
+#include "mxf/klv/key_dictionary.h"
+#include "mxf/partition/data_item.h"
+#include "mxf/partition/essence_element_keys.h"
+#include "mxf/partition/system_item.h"
+
+namespace {
+
+void StoreTail(uint8_t out[4], const ElementKeyTail& t)
+{
+    out[0] = t.item_type;
+    out[1] = t.element_count;
+    out[2] = t.element_type;
+    out[3] = t.element_number;
+}
+
+// The picture key tail of a track; false when its essence type has none.
+bool PictureTail(const mux_track_info& track, uint8_t out[4])
+{
+    const uint32_t type = track.essence_type;
+    if ((type == 13 || type == 14 || type == 15) && track.profile == 18) {
+        StoreTail(out, kAvcP2OP1bPictureKey);
+        return true;
+    }
+    if (type == 19 && IsInterlacedStream(&track)) {
+        StoreTail(out, kJpegXsInterlacedPictureKey);
+        return true;
+    }
+    for (const PictureElementKey& k : kPictureElementKeys) {
+        if (k.essence_type == type) {
+            StoreTail(out, k.tail);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsElementKey(const UL* key)
+{
+    return key && std::memcmp(key->Data(), kEssenceElementKeyPrefix, sizeof(kEssenceElementKeyPrefix)) == 0;
+}
+
+}  // namespace
+
+CEditUnit::CEditUnit(CKLVObject* owner) : CKLVObjectsContainer(owner)
+{
+    name_ = "EditUnit";
+}
+
+CEditUnit::~CEditUnit() = default;
+
+int CEditUnit::AddSystemItem(const uint8_t* label, const BasicUMID* packageUMID, uint16_t continuityCount,
+                             bool packageMetadata)
+{
+    auto* item = new (std::nothrow) CSystemMetadataPack(KeyDictionary::GetKeyByName("SystemMetadataPack"), this);
+    if (!item)
+        return MUX_E_NO_MEMORY;
+    AddChild(item);
+    systemItem_ = item;
+    item->SetContinuityCount(continuityCount);
+    if (label)
+        item->SetLabel(label);
+    if (packageMetadata)
+        return item->AddPackageMetadata(packageUMID);
+    return 0;
+}
+
+int CEditUnit::AddItem(const uint8_t tail[4], const mux_track_info* track, mux_data_block* block, uint32_t size,
+                       const char* name, CDataItem** added)
+{
+    uint8_t key[16];
+    std::memcpy(key, kEssenceElementKeyPrefix, sizeof(kEssenceElementKeyPrefix));
+    std::memcpy(key + 12, tail, 4);
+    auto* item = new (std::nothrow)
+        CDataItem(key, block, size, track->essence_type, track->track_number, track->slice_number, this);
+    if (!item)
+        return MUX_E_NO_MEMORY;
+    item->SetName(name);
+    AddChild(item);
+    CalcTotalLength(true);
+    lastItemOffset_ = GetTotalLength() - item->GetTotalLength();
+    if (added)
+        *added = item;
+    return 0;
+}
+
+namespace {
+
+// A block the item can take over: data, and at least size bytes of it.
+bool UsableBlock(const mux_track_info* track, const mux_data_block* block, uint32_t size)
+{
+    return track && block && block->data && size <= block->size;
+}
+
+}  // namespace
+
+int CEditUnit::AddPictureItem(const mux_track_info* track, mux_data_block* block, uint32_t size,
+                              const mux_picture_info* info)
+{
+    if (!UsableBlock(track, block, size))
+        return MUX_E_BAD_PARAMETER;
+    uint8_t tail[4];
+    if (!PictureTail(*track, tail))
+        return MUX_E_NO_MEMORY;
+    CDataItem* item = nullptr;
+    const int result = AddItem(tail, track, block, size, "PictureItem", &item);
+    if (result < 0)
+        return result;
+    pictureItem_ = item;
+    soundItemCount_ = 0;
+    if (info)
+        pictureInfo_ = *info;
+    return 0;
+}
+
+int CEditUnit::AddSoundItem(const mux_track_info* track, mux_data_block* block, uint32_t size,
+                            uint8_t elementCount, uint8_t elementNumber)
+{
+    if (!UsableBlock(track, block, size))
+        return MUX_E_BAD_PARAMETER;
+    const auto n = static_cast<uint8_t>(soundItemCount_);
+    uint8_t tail[4];
+    switch (track->essence_type) {
+    case kEssenceAes3: {
+        const bool p2 = track->essence_container_label &&
+                        track->essence_container_label->Equals(kAes3P2OP1bEssenceContainer);
+        StoreTail(tail, ElementKeyTail{kSoundItemType, elementCount, p2 ? kAes3P2OP1bElementType : kAes3ElementType,
+                                       p2 ? uint8_t{1} : n});
+        break;
+    }
+    case kEssenceD10Sound:
+        StoreTail(tail, kD10SoundElementKey);
+        break;
+    case kEssenceWave:
+        StoreTail(tail, ElementKeyTail{kSoundItemType, elementCount, kWaveElementType,
+                                       elementNumber != 0 ? elementNumber : n});
+        break;
+    default:
+        return 0;
+    }
+    const int result = AddItem(tail, track, block, size, "SoundItem", nullptr);
+    if (result < 0)
+        return result;
+    ++soundItemCount_;
+    return 0;
+}
+
+int CEditUnit::AddANCDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size)
+{
+    if (!UsableBlock(track, block, size))
+        return MUX_E_BAD_PARAMETER;
+    uint8_t tail[4];
+    StoreTail(tail, kAncElementKey);
+    const int result = AddItem(tail, track, block, size, "ANCDataItem", nullptr);
+    if (result < 0)
+        return result;
+    ++dataItemCount_;
+    return 0;
+}
+
+int CEditUnit::AddVBIDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size)
+{
+    if (!UsableBlock(track, block, size))
+        return MUX_E_BAD_PARAMETER;
+    uint8_t tail[4];
+    StoreTail(tail, kVbiElementKey);
+    const int result = AddItem(tail, track, block, size, "VBIDataItem", nullptr);
+    if (result < 0)
+        return result;
+    ++dataItemCount_;
+    return 0;
+}
+
+int CEditUnit::SetEditRate(uint64_t packedRate)
+{
+    if (systemItem_)
+        systemItem_->SetEditRate(packedRate);
+    return 0;
+}
+
+void CEditUnit::SetTimecode(uint32_t frameCount, uint32_t dropFrame)
+{
+    if (systemItem_)
+        systemItem_->SetTimecode(frameCount, dropFrame);
+}
+
+uint64_t CEditUnit::GetSystemItemSize()
+{
+    return systemItem_ ? systemItem_->CalcTotalLength(true) : 0;
+}
+
+uint64_t CEditUnit::GetPictureItemSize()
+{
+    return pictureItem_ ? pictureItem_->CalcTotalLength(true) : 0;
+}
+
+uint64_t CEditUnit::GetSoundItemSize()
+{
+    const auto count = static_cast<uint8_t>(soundItemCount_);
+    for (const auto& child : children_) {
+        const UL* key = child->GetKey();
+        if (!IsElementKey(key))
+            continue;
+        const uint8_t* k = key->Data();
+        const bool aes3 = k[12] == kSoundItemType && k[13] == count && k[14] == kAes3ElementType;
+        const bool wave =
+            k[12] == kSoundItemType && k[13] == count && k[14] == kWaveElementType && k[15] == 0x00;
+        const bool d10 = k[12] == kD10SoundElementKey.item_type && k[13] == kD10SoundElementKey.element_count &&
+                         k[14] == kD10SoundElementKey.element_type &&
+                         k[15] == kD10SoundElementKey.element_number;
+        if (aes3 || wave || d10)
+            return child->CalcTotalLength(true);
+    }
+    return 0;
+}
+
+uint64_t CEditUnit::GetSliceSize(uint32_t slice)
+{
+    uint64_t size = slice == 0 ? GetSystemItemSize() : 0;
+    for (const auto& child : children_) {
+        if (child.get() == static_cast<CKLVObject*>(systemItem_))
+            continue;
+        auto* item = dynamic_cast<CDataItem*>(child.get());
+        if (item && item->GetSlice() == slice)
+            size += item->CalcTotalLength(true);
+    }
+    return size;
+}
