@@ -142,6 +142,12 @@ TEST(H264StateSlices, PocType1)
                  {{1, 2, 3}, {true, true, 10}},  // abs 3: 6 + 4
              });
 
+    // An empty cycle: every frame gets the offsets only (no division by the
+    // cycle length).
+    auto empty = Sps(1);
+    empty.offset_for_non_ref_pic = -3;
+    RunSlices(empty, {{{5, 3, 0}, {true, true, 0}}, {{1, 2, 1}, {true, true, 0}}, {{1, 0, 2}, {true, true, 0xFFFFFFFD}}});
+
     // The longest cycle the syntax allows, with offsets that overflow 32
     // bits when summed: counts wrap instead of overflowing.
     auto big = Sps(1);

@@ -228,6 +228,17 @@ TEST(H264Aspect, SampleAspectAndCropLimits)
     sps.aspect_ratio_idc = 1;
     EXPECT_EQ(GetSampleAspectRatio(sps).present, 0) << "needs aspect_ratio_info_present_flag";
 
+    // A width that does not fit 32 bits leaves no picture: no display
+    // aspect (0), with or without a sample aspect.
+    H264HdrSeqParSet huge;
+    huge.pic_width_in_mbs_minus1 = 0xFFFFFFFFu;
+    huge.pic_height_in_map_units_minus1 = 67;
+    huge.frame_mbs_only_flag = 1;
+    EXPECT_EQ(ComputeDisplayAspectRatio(huge, false), 0u);
+    huge.aspect_ratio_info_present_flag = 1;
+    huge.aspect_ratio_idc = 1;
+    EXPECT_EQ(ComputeDisplayAspectRatio(huge, false), 0u);
+
     // Crop offsets that do not fit the picture are ignored, also when their
     // product with the crop unit exceeds 32 bits.
     sps.pic_width_in_mbs_minus1 = 119;
