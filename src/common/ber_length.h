@@ -20,4 +20,15 @@ inline constexpr bool ExceedsU32(uint64_t value)
 // the file unreadable.
 int32_t EncodeBERLength(uint8_t* out, uint64_t value, uint32_t n);
 
+// The BER length size an object needs for a value of valueLength bytes when
+// it uses size now: size while the value fits in its size - 1 length bytes
+// (0xFFFFFF with the usual four), else 8. Objects whose value may reach
+// 16 MiB (essence elements, caller payloads) take their size from here so
+// that a long value is never cut to the short length.
+inline constexpr uint8_t BERLengthSizeForValue(uint64_t valueLength, uint8_t size)
+{
+    const bool fits = size >= 9 || (size >= 2 && (valueLength >> (8 * (size - 1))) == 0);
+    return fits || size >= 8 ? size : uint8_t{8};
+}
+
 #endif

@@ -54,3 +54,16 @@ TEST(BerLength, ExceedsU32)
     EXPECT_TRUE(ExceedsU32(PackRational({25, 1})));
     EXPECT_FALSE(ExceedsU32(PackRational({25, 0})));
 }
+
+// The usual four-byte length holds up to 0xFFFFFF; anything longer needs
+// the eight-byte form.
+TEST(BerLength, SizeForValue)
+{
+    struct Case {
+        uint64_t value;
+        uint8_t size, expected;
+    } cases[] = {{0xFFFFFF, 4, 4}, {0x1000000, 4, 8}, {0x1000000, 8, 8}, {0xFFFF, 3, 3},
+                 {0x10000, 3, 8},  {0xFFFFFFFFFFull, 8, 8}, {0, 4, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BERLengthSizeForValue(c.value, c.size), c.expected) << c.value << " " << int{c.size};
+}

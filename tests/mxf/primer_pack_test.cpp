@@ -35,6 +35,17 @@ const uint8_t kDppLabel1[16] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
 const uint8_t kDppLabel25[16] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
                                  0x0D, 0x0C, 0x01, 0x01, 0x01, 0x01, 0x25, 0x00};
 
+// A primer of the profile's type with the common grid settings.
+struct Primer {
+    explicit Primer(uint32_t profile) : pack(PrimerKey(), nullptr)
+    {
+        mxf_layout_settings s = GridSettings(profile);
+        pack.SetSettings(&s);
+        pack.SetPrimerType(PrimerTypeForProfile(profile));
+    }
+    CPrimerPack pack;
+};
+
 }  // namespace
 
 // Batch bytes per primer type: A-D always (109 entries), then the further
@@ -66,10 +77,8 @@ TEST(PrimerPack, TypeByProfile)
 // 2,836 up to 3,072.
 TEST(PrimerPack, Profile1WritesCannedBatchesAndFill)
 {
-    mxf_layout_settings s = GridSettings(1);
-    CPrimerPack primer(PrimerKey(), nullptr);
-    primer.SetSettings(&s);
-    primer.SetPrimerType(PrimerTypeForProfile(1));
+    Primer p(1);
+    CPrimerPack& primer = p.pack;
     const Bytes b = WriteMeasured(primer);
     ASSERT_EQ(b.size(), 3072u);
     EXPECT_EQ(Slice(b, 0, 16), Of(PrimerKey(), 16));
@@ -89,10 +98,8 @@ TEST(PrimerPack, Profile1WritesCannedBatchesAndFill)
 // segmentation order.
 TEST(PrimerPack, Profile21WritesDynamicTagsInLabelOrder)
 {
-    mxf_layout_settings s = GridSettings(21);
-    CPrimerPack primer(PrimerKey(), nullptr);
-    primer.SetSettings(&s);
-    primer.SetPrimerType(PrimerTypeForProfile(21));
+    Primer p(21);
+    CPrimerPack& primer = p.pack;
     const Bytes b = WriteMeasured(primer);
     EXPECT_EQ(U32At(b, 20), 158u);
     EXPECT_EQ(EntryAt(b, 109), Concat({{0x80, 0x00}, Of(kCoreLabel1, 16)}));
@@ -109,10 +116,8 @@ TEST(PrimerPack, Profile21WritesDynamicTagsInLabelOrder)
 
 TEST(PrimerPack, TagLookupFailsWithoutDynamicTags)
 {
-    mxf_layout_settings s = GridSettings(9);
-    CPrimerPack primer(PrimerKey(), nullptr);
-    primer.SetSettings(&s);
-    primer.SetPrimerType(PrimerTypeForProfile(9));
+    Primer p(9);
+    CPrimerPack& primer = p.pack;
     uint16_t tag = 0;
     EXPECT_EQ(primer.GetTag(kDppLabel1, &tag), MUX_E_NOT_FOUND);
     // Canned tags are not looked up either.
@@ -124,10 +129,8 @@ TEST(PrimerPack, TagLookupFailsWithoutDynamicTags)
 // Profiles 2, 3, 4, 19 and 20 write the primer without fill.
 TEST(PrimerPack, Profile3HasNoFill)
 {
-    mxf_layout_settings s = GridSettings(3);
-    CPrimerPack primer(PrimerKey(), nullptr);
-    primer.SetSettings(&s);
-    primer.SetPrimerType(PrimerTypeForProfile(3));
+    Primer p(3);
+    CPrimerPack& primer = p.pack;
     const Bytes b = WriteMeasured(primer);
     EXPECT_EQ(b.size(), 20u + 8 + 1962);
     EXPECT_NE(b.size() % 512, 0u);
@@ -135,9 +138,8 @@ TEST(PrimerPack, Profile3HasNoFill)
 
 TEST(PrimerPack, StreamTooSmallFailsTheWrite)
 {
-    mxf_layout_settings s = GridSettings(1);
-    CPrimerPack primer(PrimerKey(), nullptr);
-    primer.SetSettings(&s);
+    Primer p(1);
+    CPrimerPack& primer = p.pack;
     const uint64_t total = primer.CalcTotalLength(true);
     CBaseStream stream;
     ASSERT_EQ(stream.AllocateWriteBuffer(total - 1), 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/base_stream.h"
+#include "common/ber_length.h"
 #include "engine/mux_data_block.h"
 #include "mxf/partition/essence_element_keys.h"
 
@@ -48,8 +49,7 @@ CDataItem::~CDataItem() = default;
 
 void CDataItem::UseLongBERWhenNeeded()
 {
-    if (valueLength_ >= kLongBERThreshold && settings_.ber_length_size < 8)
-        settings_.ber_length_size = 8;
+    settings_.ber_length_size = BERLengthSizeForValue(valueLength_, settings_.ber_length_size);
 }
 
 int CDataItem::SetPayload(const uint8_t* key, const uint8_t* data, uint32_t size)

@@ -11,9 +11,6 @@
 
 struct mux_data_block;
 
-// Values of 16 MiB or more take an eight-byte BER length.
-inline constexpr uint64_t kLongBERThreshold = 0x1000000;
-
 class CDataItem : public CKLVObject {
 public:
     // Takes the block's bytes over (the block is left without data); size is
@@ -26,7 +23,8 @@ public:
     // replaces the key. Returns 0.
     int SetPayload(const uint8_t* key, const uint8_t* data, uint32_t size);
 
-    // The base rule, then an eight-byte BER length for a long value.
+    // The base rule, then an eight-byte BER length for a value of 16 MiB or
+    // more.
     void SetSettings(const mxf_layout_settings* settings) override;
     // Key + BER length + value, aligned on the item grid of the key.
     uint64_t CalcTotalLength(bool reset) override;

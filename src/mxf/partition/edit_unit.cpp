@@ -94,10 +94,11 @@ int CEditUnit::AddItem(const uint8_t tail[4], const mux_track_info* track, mux_d
 
 namespace {
 
-// A block the item can take over: data, and at least size bytes of it.
+// A block the item can take over: it has data and, when it tells its size,
+// at least size bytes (a block without a size field is taken at its word).
 bool UsableBlock(const mux_track_info* track, const mux_data_block* block, uint32_t size)
 {
-    return track && block && block->data && size <= block->size;
+    return track && block && block->data && (block->size == 0 || size <= block->size);
 }
 
 }  // namespace
@@ -153,30 +154,28 @@ int CEditUnit::AddSoundItem(const mux_track_info* track, mux_data_block* block, 
     return 0;
 }
 
-int CEditUnit::AddANCDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size)
+int CEditUnit::AddDataElement(const mux_track_info* track, mux_data_block* block, uint32_t size,
+                              const ElementKeyTail& key, const char* name)
 {
     if (!UsableBlock(track, block, size))
         return MUX_E_BAD_PARAMETER;
     uint8_t tail[4];
-    StoreTail(tail, kAncElementKey);
-    const int result = AddItem(tail, track, block, size, "ANCDataItem", nullptr);
+    StoreTail(tail, key);
+    const int result = AddItem(tail, track, block, size, name, nullptr);
     if (result < 0)
         return result;
     ++dataItemCount_;
     return 0;
 }
 
+int CEditUnit::AddANCDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size)
+{
+    return AddDataElement(track, block, size, kAncElementKey, "ANCDataItem");
+}
+
 int CEditUnit::AddVBIDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size)
 {
-    if (!UsableBlock(track, block, size))
-        return MUX_E_BAD_PARAMETER;
-    uint8_t tail[4];
-    StoreTail(tail, kVbiElementKey);
-    const int result = AddItem(tail, track, block, size, "VBIDataItem", nullptr);
-    if (result < 0)
-        return result;
-    ++dataItemCount_;
-    return 0;
+    return AddDataElement(track, block, size, kVbiElementKey, "VBIDataItem");
 }
 
 int CEditUnit::SetEditRate(uint64_t packedRate)

@@ -12,6 +12,7 @@ class CDataItem;
 class CSystemMetadataPack;
 struct mux_data_block;
 struct mux_track_info;
+struct ElementKeyTail;
 
 // Picture information handed over with a picture element and kept for the
 // file writer's GOP statistics.
@@ -39,7 +40,8 @@ public:
 
     // Essence elements. Each takes the block's bytes over and appends an
     // item whose key follows from the track. MUX_E_BAD_PARAMETER for a block
-    // without data, a null track or a size beyond the block's bytes;
+    // without data, a null track or a size beyond the block's own size
+    // field (when that is set);
     // MUX_E_NO_MEMORY when the item cannot be made or (picture) the essence
     // type has no element key. A sound essence type without a key adds
     // nothing and returns 0 (the block keeps its bytes).
@@ -76,6 +78,9 @@ private:
     // Appends an item with the given key tail, named name.
     int AddItem(const uint8_t tail[4], const mux_track_info* track, mux_data_block* block, uint32_t size,
                 const char* name, CDataItem** added);
+    // An ANC or VBI element.
+    int AddDataElement(const mux_track_info* track, mux_data_block* block, uint32_t size,
+                       const ElementKeyTail& key, const char* name);
 
     CSystemMetadataPack* systemItem_ = nullptr;
     CDataItem* pictureItem_ = nullptr;
