@@ -267,3 +267,53 @@ TEST(H264Aspect, SampleAspectAndCropLimits)
     EXPECT_EQ(r.right, 1912u);
     EXPECT_EQ(r.bottom, 1084u);
 }
+
+// The head of an AVC-Intra 100 picture from libx264 (values from ffprobe
+// and ffmpeg's trace_headers filter, tests/data/h264/README.md).
+TEST(H264StreamDescriptor, AvcIntraHead)
+{
+    const Bytes stream = LoadFixture("avci100_1080i_head.h264");
+    H264StreamDescriptor d;
+    ASSERT_TRUE(d.Detect(stream.data(), stream.size(), true));
+    const H264HdrSeqParSet& sps = d.sps;
+    EXPECT_EQ(sps.profile_idc, 122);
+    EXPECT_EQ(sps.constraint_set3_flag, 1);
+    EXPECT_EQ(sps.level_idc, 41);
+    EXPECT_EQ(sps.chroma_format_idc, 2u);
+    EXPECT_EQ(sps.bit_depth_luma_minus8, 2u);
+    EXPECT_EQ(sps.bit_depth_chroma_minus8, 2u);
+    EXPECT_EQ(sps.frame_mbs_only_flag, 0);
+    EXPECT_EQ(sps.mb_adaptive_frame_field_flag, 1);
+    EXPECT_EQ(sps.fixed_frame_rate_flag, 1);
+    EXPECT_EQ(sps.time_scale, 50u);
+    EXPECT_EQ(sps.num_units_in_tick, 1u);
+
+    // Scaling lists 1, 2 and 6 present. Lists 1 and 2 from the deltas
+    // 8 4 0 6 0 0 6 0 0 0 6 0 0 6 0 6: 16 20 20 26 26 26 32 32 32 32 38 38 38
+    // 44 44 50 in zig-zag order, which is this matrix.
+    EXPECT_EQ(sps.seq_scaling_matrix_present_flag, 1);
+    const std::uint8_t present[12] = {0, 1, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(sps.seq_scaling_list_present_flag[i], present[i]) << i;
+    const std::uint16_t matrix[16] = {16, 20, 26, 32, 20, 26, 32, 38, 26, 32, 38, 44, 32, 38, 44, 50};
+    for (int list : {1, 2}) {
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(sps.scaling_list_4x4[list][k], matrix[k]) << list << " " << k;
+    }
+    // List 6 begins with the deltas 8 3 -1 0 1 1: 16 19 18 18 19 20 at
+    // zig-zag positions 0..5, raster 0, 1, 8, 16, 9, 2.
+    const int raster[6] = {0, 1, 8, 16, 9, 2};
+    const std::uint16_t values[6] = {16, 19, 18, 18, 19, 20};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(sps.scaling_list_8x8[0][raster[k]], values[k]) << k;
+
+    const CropRect r = ComputeCropRect(sps);
+    EXPECT_EQ(r.right - r.left, 1920u);
+    EXPECT_EQ(r.bottom - r.top, 1080u);
+    EXPECT_EQ(Unpack(ComputeDisplayAspectRatio(sps, false)), Ratio(16, 9));
+    EXPECT_EQ(d.slice.idr_pic_id, 5u);
+    EXPECT_EQ(d.slice.field_pic_flag, 0);
+    // Configuration bytes: SPS and PPS, up to the filler unit.
+    EXPECT_EQ(d.GetConfigLength(), 512u - 6u);
+    EXPECT_TRUE(std::equal(stream.begin() + 6, stream.begin() + 512, d.GetConfig()));
+}

@@ -301,3 +301,21 @@ TEST(H264ParserConsumer, ParameterSetsAndSlices)
     ASSERT_NE(dynamic_cast<SPL::BaseEventParser<H264HdrPictParSet>*>(e), nullptr);
     EXPECT_EQ(consumer.ConsumeNal(130, sei.data() + 4, sei.size() - 4), nullptr);
 }
+
+TEST(H264Stream, AvcIntraHeadUnits)
+{
+    const Bytes stream = LoadFixture("avci100_1080i_head.h264");
+    for (std::size_t chunk : {std::size_t(1), std::size_t(188), stream.size()}) {
+        const Recorder r = Feed(stream, chunk);
+        const std::uint64_t positions[] = {0, 6, 256, 512, 518, 1024, 9728};
+        const std::uint32_t states[] = {H264_AccessUnitDelimiter, H264_SequenceParameterSet,
+                                        H264_PictureParameterSet, H264_Filler, H264_Sei, H264_Sei,
+                                        H264_Slice};
+        ASSERT_EQ(r.events.size(), 7u) << chunk;
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(r.events[i].position, positions[i]) << chunk << " " << i;
+            EXPECT_EQ(r.events[i].state, states[i]) << chunk << " " << i;
+        }
+        EXPECT_TRUE(r.events[6].newPicture);
+    }
+}
