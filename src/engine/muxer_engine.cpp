@@ -6,6 +6,7 @@
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "engine/muxer.h"
+#include "engine/writers/mxf_file.h"
 #include "qd_mux_mxf.h"
 
 CMuxerEngine::CMuxerEngine(CMuxer* muxer) : muxer_(muxer)

@@ -13,8 +13,11 @@
 #include "engine/index_file.h"
 #include "engine/meta_reservations.h"
 #include "engine/mux_engine_settings.h"
+#include "engine/mux_routing.h"
+#include "engine/mux_writer_choice.h"
 
 class CBaseStream;
+class CMXFFile;
 class CMuxer;
 struct au_struct;
 struct bufstream;
@@ -29,6 +32,10 @@ struct mux_engine_stream {
     std::unique_ptr<mux_stream_info> info;
     uint32_t ready = 0;  // the stream holds what the next edit unit needs
     uint32_t ended = 0;  // the stream's end has been signalled
+    // Chosen by validation: how the stream's samples are grouped.
+    uint32_t queue_mode = 0;
+    uint32_t group_size = 0;
+    uint32_t group_count = 0;
 };
 
 // Base of the engine; it has no virtual operations.
@@ -88,6 +95,21 @@ public:
     uint64_t GetEssenceBytes(uint32_t output_index) const;
     CBaseStream* ByteStream() { return byte_stream_.get(); }
 
+    // Output set-up results, for the writers.
+    const std::map<uint32_t, std::unique_ptr<CMXFFile>>& Files() const { return files_; }
+    CMXFFile* File(uint32_t output_index) const;
+    const mux_routing_maps& Routing() const { return routing_; }
+    const mux_engine_stream* Stream(uint32_t stream_id) const;
+    MuxEditUnitWriter EditUnitWriter() const { return edit_unit_writer_; }
+    MuxPackageBuilder PackageBuilder() const { return package_builder_; }
+    uint32_t P2VideoFrameBytes() const { return p2_video_frame_bytes_; }
+    uint32_t P2AudioBytesPerSample() const { return p2_audio_bytes_per_sample_; }
+    uint32_t P2Op1bGroupSize() const { return p2_op1b_group_size_; }
+    uint32_t AvcIntraFrameSize() const { return avc_intra_frame_size_; }
+    uint32_t DropFrameState() const { return drop_frame_state_; }
+    uint32_t TimecodeOrigin() const { return timecode_origin_; }
+    char* P2ClipName() { return p2_clip_name_; }
+
     mux_engine_settings& Settings() { return settings_; }
     const mux_engine_settings& Settings() const { return settings_; }
     CMuxer* Muxer() { return muxer_; }
@@ -102,6 +124,16 @@ private:
     // The output set-up that runs once the last expected stream is
     // registered, under the put lock.
     int SetUpOutputs();
+    // Parts of the set-up (muxer_engine_setup.cpp).
+    int AttachAll(uint32_t& d10_channel_sum);
+    int RegisterTracks(mux_stream_info& stream, uint32_t channel);
+    int Validate();
+    int ValidateFile(CMXFFile& file);
+    int ChooseWriters();
+    int SetQueueModes();
+    int AddDMTracks();
+    // Runs the package builder chosen by validation.
+    int BuildPackages();
 
     CMuxer* muxer_;
     OsCriticalSection put_lock_;
@@ -117,4 +149,17 @@ private:
     mux_engine_settings settings_{};
     std::vector<mux_engine_stream> streams_;
     CIndexFileTables index_;
+
+    // Output set-up (stream registration and validation).
+    std::map<uint32_t, std::unique_ptr<CMXFFile>> files_;  // by output index
+    mux_routing_maps routing_;
+    // Stream records the engine makes up itself (the P2 OP1b data track).
+    std::vector<std::unique_ptr<mux_stream_info>> made_up_streams_;
+    MuxEditUnitWriter edit_unit_writer_ = MuxEditUnitWriter::kNone;
+    MuxPackageBuilder package_builder_ = MuxPackageBuilder::kNone;
+    uint32_t avc_intra_frame_size_ = 0;
+    uint32_t p2_op1b_group_size_ = 0;
+    uint32_t timecode_origin_ = 0;
+    char p2_clip_name_[9] = {};
+
 };

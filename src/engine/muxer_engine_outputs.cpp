@@ -1,20 +1,14 @@
-// The engine's output side: the set-up of the files once every expected
-// stream is registered, the routing of streams to outputs, the put path,
-// the queue flush and the finish. Until the file writers and the edit-unit
-// writers are in place, the set-up makes no files, puts are refused and the
-// finish only runs its closing reset.
+// The engine's output side: the put path, the queue flush, the package
+// builders and the finish. Until the edit-unit writers are in place, puts
+// are refused, the package builders make nothing and the finish only runs
+// its closing reset.
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "engine/muxer_engine.h"
 
-int CMuxerEngine::SetUpOutputs()
+int CMuxerEngine::BuildPackages()
 {
     return 0;
-}
-
-int CMuxerEngine::AttachStreamToOutput(uint32_t, uint32_t, uint32_t)
-{
-    return MUX_E_NOT_IMPLEMENTED;
 }
 
 int CMuxerEngine::PutAccessUnit(au_struct*, mux_stream_info* stream, mux_data_block*)

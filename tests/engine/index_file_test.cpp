@@ -10,6 +10,7 @@
 #include "engine/index_file.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
+#include "engine_setup_util.h"
 #include "qd_mux_mxf.h"
 
 namespace {
@@ -190,11 +191,11 @@ TEST(IndexFile, MoveHandsTheTableOverAndPendingEntriesWaitForCollect)
 TEST(IndexFile, ClosingHeaderOnlyOnceEveryStreamHasEnded)
 {
     CMuxer muxer;
+    const mux_engine_settings settings = GenericSettings();
+    ASSERT_EQ(muxer.SetSettings(&settings), 0);
     ASSERT_EQ(muxer.Init(), 0);
     muxer.SetStreamCount(1);
-    mux_stream_info s{};
-    s.id = 3;
-    s.kind = MUX_KIND_VIDEO;
+    mux_stream_info s = J2kVideo(3);
     ASSERT_EQ(muxer.AddStream(&s), 0);
     Writer before;
     ASSERT_EQ(muxer.WriteIndexFile(&before.bs, 1), 0);
@@ -229,9 +230,11 @@ TEST(IndexFile, RefusingAndShortWritesFail)
     };
     for (const Case& c : cases) {
         CMuxer muxer;
+        const mux_engine_settings settings = GenericSettings();
+        ASSERT_EQ(muxer.SetSettings(&settings), 0);
         ASSERT_EQ(muxer.Init(), 0);
         muxer.SetStreamCount(1);
-        mux_stream_info s{};
+        mux_stream_info s = J2kVideo(0);
         ASSERT_EQ(muxer.AddStream(&s), 0);
         muxer.Engine()->RecordIndexEntry(0, 0, 1, 0, true, kIntra, true);
         muxer.Engine()->CollectIndexEntries();

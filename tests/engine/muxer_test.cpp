@@ -14,6 +14,7 @@
 #include "common/mux_stream_info.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
+#include "engine_setup_util.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ struct MuxerTest : ::testing::Test {
     {
         g_released = 0;
         muxer = new CMuxer();
+        const mux_engine_settings settings = GenericSettings();
+        ASSERT_EQ(muxer->SetSettings(&settings), 0);
         ASSERT_EQ(muxer->Init(), 0);
     }
     void TearDown() override { delete muxer; }
@@ -194,7 +197,7 @@ TEST_F(MuxerTest, StateFollowsTheLifeCycle)
 
     EXPECT_EQ(muxer->GetState(), kMuxerInitialised);
     muxer->SetStreamCount(2);
-    mux_stream_info a = Stream(0, MUX_KIND_VIDEO), b = Stream(1, MUX_KIND_AUDIO);
+    mux_stream_info a = J2kVideo(0), b = WaveAudio(1);
     ASSERT_EQ(muxer->AddStream(&a), 0);
     EXPECT_EQ(muxer->GetState(), kMuxerRunning);
     EXPECT_EQ(muxer->AllStreamsAdded(), 0u);
@@ -234,7 +237,7 @@ TEST_F(MuxerTest, StateFollowsTheLifeCycle)
 TEST_F(MuxerTest, EmptyQueueClosesOnlyOnceEveryStreamHasEnded)
 {
     muxer->SetStreamCount(1);
-    mux_stream_info a = Stream(4, MUX_KIND_ANC);
+    mux_stream_info a = J2kVideo(4);
     EXPECT_EQ(muxer->AddStream(nullptr), MUX_E_BAD_PARAMETER);
     ASSERT_EQ(muxer->AddStream(&a), 0);
     EXPECT_EQ(a.id, 4u) << "the engine's stream id comes back";
@@ -262,7 +265,7 @@ TEST_F(MuxerTest, SettingsAreCopiedWholeAndTakenByTheEngineAtInit)
     mux_engine_settings out{};
     ASSERT_EQ(muxer->GetSettings(&out), 0);
     EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
-    EXPECT_EQ(muxer->Engine()->Settings().profile_index, 0u) << "engine copied at its Init";
+    EXPECT_EQ(muxer->Engine()->Settings().profile_index, 1u) << "engine copied at its Init";
     ASSERT_EQ(muxer->Init(), 0);
     EXPECT_EQ(std::memcmp(&muxer->Engine()->Settings(), &in, sizeof in), 0);
 }
