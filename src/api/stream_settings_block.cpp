@@ -53,30 +53,21 @@ mxf_stream_settings* PackStreamSettings(const mxf_stream_settings* records, size
     if (count)
         std::memcpy(out, records, count * sizeof(mxf_stream_settings));
     uint8_t* tail = base + Align8(count * sizeof(mxf_stream_settings));
+    // Copies size bytes to the tail of the block; null for nothing.
+    auto place = [&tail](const void* from, size_t size) -> uint8_t* {
+        if (size == 0)
+            return nullptr;
+        uint8_t* at = tail;
+        std::memcpy(at, from, size);
+        tail += Align8(size);
+        return at;
+    };
     for (size_t i = 0; i < count; ++i) {
         const mxf_stream_settings& src = records[i];
         mxf_stream_settings& dst = out[i];
-        const size_t block = BlockSize(src);
-        dst.format.pbFormat = nullptr;
-        if (block) {
-            std::memcpy(tail, src.format.pbFormat, block);
-            dst.format.pbFormat = tail;
-            tail += Align8(block);
-        }
-        const size_t extra = ExtraSize(src);
-        dst.format.pbExtraData = nullptr;
-        if (extra) {
-            std::memcpy(tail, src.format.pbExtraData, extra);
-            dst.format.pbExtraData = tail;
-            tail += Align8(extra);
-        }
-        const size_t name = NameSize(src);
-        dst.stream_name = nullptr;
-        if (name) {
-            std::memcpy(tail, src.stream_name, name);
-            dst.stream_name = reinterpret_cast<char*>(tail);
-            tail += Align8(name);
-        }
+        dst.format.pbFormat = place(src.format.pbFormat, BlockSize(src));
+        dst.format.pbExtraData = place(src.format.pbExtraData, ExtraSize(src));
+        dst.stream_name = reinterpret_cast<char*>(place(src.stream_name, NameSize(src)));
     }
     return out;
 }
