@@ -17,6 +17,7 @@
 #include "engine/track_records.h"
 #include "engine/writers/mxf_file.h"
 #include "engine/writers/mxf_file_factory.h"
+#include "spl/qd_aes3/qd_aes3_stream_detector.h"
 
 namespace {
 
@@ -528,7 +529,8 @@ int CMuxerEngine::SetUpOutputs()
                 continue;
             d10_registered = true;
             // Its detector describes all the merged channels.
-            static_cast<void>(d10_channel_sum);
+            if (auto* aes3 = dynamic_cast<SPL_QD_AES3::QD_AES3StreamDetector*>(s.detector))
+                aes3->header.channels = d10_channel_sum;
         }
         const uint32_t channels = IsSplit(s) ? s.channels : 1;
         for (uint32_t c = 0; rc >= 0 && c < channels; ++c)

@@ -5,6 +5,7 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 
 namespace {
 
@@ -106,11 +107,15 @@ int VideoLabel(const mux_stream_info& s, const mux_engine_settings& settings, es
         out.sets_p2_video_frame_bytes = true;
         out.p2_video_frame_bytes = s.frame_size;
         return 0;
-    case 19:
-        // The JPEG XS set-up marks the stream interlaced exactly when the
-        // frame-rate word of its jxes header is 0x40000000 or more.
-        out.label = (s.flags & kMuxStreamInterlaced) ? kJpegXSInterlaced : kJpegXSProgressive;
+    case 19: {
+        // Interlaced content is told by the frame-rate word of the jxes
+        // header; bare codestreams take the progressive label.
+        const auto* jxes = dynamic_cast<const SPL_JPEGXS::JPEGXSFrameDescriptor*>(s.detector);
+        const bool interlaced =
+            jxes && jxes->GetJxes().frat >= SPL_JPEGXS::JPEGXSJxesRecord::kInterlacedFrat;
+        out.label = interlaced ? kJpegXSInterlaced : kJpegXSProgressive;
         return 0;
+    }
     default:
         return MUX_E_UNSUPPORTED_DATA;
     }

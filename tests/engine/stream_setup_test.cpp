@@ -20,7 +20,10 @@
 #include "engine/writers/mxf_file_op1b.h"
 #include "engine/writers/mxf_file_panasonic.h"
 #include "engine/writers/mxf_file_panasonic_op1b.h"
+#include "engine/writers/mxf_file_factory.h"
 #include "engine/writers/mxf_file_sony.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
+#include "spl/qd_aes3/qd_aes3_stream_detector.h"
 
 namespace {
 
@@ -428,6 +431,130 @@ TEST(StreamSetup, SideValuesOfTheChosenLabels)
     EXPECT_EQ(c.engine()->File(0)->Context()->clip_name_source, c.engine()->P2ClipName());
     EXPECT_EQ(Hex(c.engine()->File(0)->Tracks().rbegin()->second->essence_container_label->Data(), 16),
               "060e2b34040101010d01030102060400");
+}
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& b, unsigned v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+
+void PutU32(std::vector<uint8_t>& b, uint32_t v)
+{
+    PutU16(b, v >> 16);
+    PutU16(b, v & 0xFFFF);
+}
+
+// A jxes box with the given frame-rate word, then a 1920x1080 codestream of
+// 200 bytes: SOC, CAP, PIH, CDT, zero padding, EOC.
+std::vector<uint8_t> JxesFrame(uint32_t frat)
+{
+    std::vector<uint8_t> b;
+    PutU32(b, 30);
+    b.insert(b.end(), {'j', 'x', 'e', 's'});
+    PutU32(b, 600);
+    PutU32(b, frat);
+    for (unsigned v : {0x8123u, 0x1500u, 0x2010u})
+        PutU16(b, v);
+    b.insert(b.end(), {1, 1, 1, 0x80});
+    PutU32(b, 0);
+    const size_t start = b.size();
+    for (unsigned v : {0xFF10u, 0xFF50u, 2u, 0xFF12u, 26u})
+        PutU16(b, v);
+    PutU32(b, 200);
+    for (unsigned v : {0x1500u, 0x2010u, 1920u, 1080u, 0u, 16u})
+        PutU16(b, v);
+    b.insert(b.end(), {3, 4, 8, 20, 0x84, 0x00, 0x52, 0x40});
+    PutU16(b, 0xFF13);
+    PutU16(b, 8);
+    b.insert(b.end(), {10, 0x11, 10, 0x22, 10, 0x22});
+    b.resize(start + 198, 0);
+    PutU16(b, 0xFF11);
+    return b;
+}
+
+}  // namespace
+
+TEST(StreamSetup, DetectorsDecideLabelsAndCarryMergedChannels)
+{
+    // JPEG XS: the interlaced label only for a jxes frame-rate word of
+    // 0x40000000 or more.
+    const struct {
+        uint32_t frat;
+        const char* tail;
+    } xs[] = {{0x01000019, "0d01030102210100"}, {0x81000019, "0d01030102210200"}};
+    for (const auto& c : xs) {
+        const std::vector<uint8_t> frame = JxesFrame(c.frat);
+        SPL_JPEGXS::JPEGXSFrameDescriptor d;
+        ASSERT_TRUE(d.Detect(frame.data(), frame.size()));
+        mux_stream_info v = Video(0, 19);
+        v.detector = &d;
+        Registered run = Register(Settings(1, 2, 1), {v});
+        ASSERT_EQ(run.rc, 0);
+        const mux_track_info* t = run.engine()->File(0)->FindTrack(1, 0);
+        EXPECT_EQ(Hex(t->essence_container_label->Data() + 8, 8), c.tail) << std::hex << c.frat;
+        EXPECT_EQ(t->umid_material_type, 13u);
+        EXPECT_EQ(run.engine()->File(0)->Context()->index_per_edit_unit, 1);
+    }
+
+    // Two D-10 sound streams: the first one's detector carries both.
+    SPL_QD_AES3::QD_AES3StreamDetector first(11, 48000, 24, 4), second(11, 48000, 24, 4);
+    mux_stream_info a = Audio(1, 22, 4), b = Audio(2, 22, 4);
+    a.detector = &first;
+    b.detector = &second;
+    Registered run = Register(Settings(4, 2, 1), {Video(0, 11), a, b});
+    ASSERT_EQ(run.rc, 0);
+    EXPECT_EQ(first.header.channels, 8u);
+    EXPECT_EQ(second.header.channels, 4u);
+    EXPECT_EQ(run.engine()->File(0)->FindTrack(2, 0)->stream_detector, &first);
+    EXPECT_EQ(run.engine()->File(0)->FindTrack(3, 0), nullptr);
+}
+
+TEST(StreamSetup, OutputsAndLinkedClipQualifier)
+{
+    // A split stereo stream alone under OP-Atom: one file per channel.
+    Registered alone = Register(Settings(1, 1, 1), {Audio(0, 23, 2, true)});
+    ASSERT_EQ(alone.rc, 0);
+    const auto& routes = alone.engine()->Routing().output_to_substreams;
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes.at(0), std::vector<uint64_t>{SubstreamKey(0, 0)});
+    EXPECT_EQ(routes.at(1), std::vector<uint64_t>{SubstreamKey(0, 1)});
+    EXPECT_EQ(alone.engine()->Routing().SingleOutput(), nullptr);
+    EXPECT_EQ(alone.engine()->File(1)->Context()->channel, 1u);
+
+    // P2 continuing a clip: byte 13 of the OP-Atom label is 01 for one
+    // essence track in the file.
+    mux_engine_settings linked = Settings(16, 1, 2);
+    linked.start_v_duration = 250;
+    linked.start_a_duration = 480000;
+    Registered p2 = Register(linked, {Video(0, 17), Audio(1, 21)});
+    ASSERT_EQ(p2.rc, 0);
+    for (const auto& [index, file] : p2.engine()->Files()) {
+        EXPECT_EQ(Hex(file->Layout()->operational_pattern.Data(), 16),
+                  "060e2b34040101020d01020110010000");
+        EXPECT_EQ(file->FindTrack(1, 0)->start_duration, 250u);
+        EXPECT_EQ(file->FindTrack(2, 0)->start_duration, 480000u);
+    }
+}
+
+TEST(StreamSetup, FileClassByProfileAndPattern)
+{
+    const struct {
+        uint32_t profile, op;
+        MxfFileClass cls;
+    } cases[] = {
+        {1, 1, MxfFileClass::kGeneric},       {1, 2, MxfFileClass::kGeneric},
+        {1, 3, MxfFileClass::kOp1B},          {2, 3, MxfFileClass::kSony},
+        {15, 2, MxfFileClass::kSony},         {16, 1, MxfFileClass::kPanasonic},
+        {17, 1, MxfFileClass::kPanasonic},    {18, 3, MxfFileClass::kPanasonicOp1B},
+        {19, 1, MxfFileClass::kDCI},          {20, 3, MxfFileClass::kDCI},
+        {21, 2, MxfFileClass::kAS11},         {22, 3, MxfFileClass::kOp1B},
+        {0, 2, MxfFileClass::kGeneric},       {23, 3, MxfFileClass::kOp1B},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFileClass(c.profile, c.op), c.cls) << c.profile << "/" << c.op;
 }
 
 TEST(StreamSetup, ReservationsGetDMTracksInEveryFile)
