@@ -539,6 +539,21 @@ TEST(StreamSetup, OutputsAndLinkedClipQualifier)
     }
 }
 
+TEST(StreamSetup, TracksAreRenumberedByKindInMapOrder)
+{
+    // In an OP-Atom file of the second audio channel the registration
+    // numbers count in-file tracks only; the renumbering counts them all.
+    Registered run = Register(Settings(1, 1, 1),
+                              {Video(0, 16), Audio(1, 23, 2, true), Data(2, MUX_KIND_ANC, 40)});
+    ASSERT_EQ(run.rc, 0);
+    CMXFFile* f = run.engine()->File(2);
+    ASSERT_EQ(f->NumberTracksByKind(), 0);
+    std::vector<std::string> numbers;
+    for (const auto& [key, t] : f->Tracks())
+        numbers.push_back(std::to_string(t->kind) + "#" + std::to_string(t->track_number));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"3#1", "4#1", "1#1", "2#1", "2#2"}));
+}
+
 TEST(StreamSetup, FileClassByProfileAndPattern)
 {
     const struct {

@@ -125,3 +125,19 @@ uint32_t CMXFFile::CountDMTracksWithLabel(const UL* label, const mux_track_info*
 {
     return CountInMap(dm_tracks_, label, like);
 }
+
+int CMXFFile::NumberTracksByKind()
+{
+    uint32_t timecode = 0, picture = 0, sound = 0;
+    for (auto& [key, track] : tracks_) {
+        if (!track)
+            return MUX_E_NO_MEMORY;
+        switch (track->kind) {
+        case MUX_TRACK_TIMECODE: track->track_number = ++timecode; break;
+        case MUX_TRACK_PICTURE: track->track_number = ++picture; break;
+        case MUX_TRACK_SOUND: track->track_number = ++sound; break;
+        default: break;
+        }
+    }
+    return 0;
+}

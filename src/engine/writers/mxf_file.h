@@ -63,6 +63,10 @@ public:
     // equals label; else those of like's kind.
     uint32_t CountTracksWithLabel(const UL* label, const mux_track_info* like) const;
     uint32_t CountDMTracksWithLabel(const UL* label, const mux_track_info* like) const;
+    // Renumbers the essence-map tracks in map order: timecode, picture and
+    // sound tracks 1, 2, 3 ... each kind in its own sequence; other kinds
+    // keep their numbers. -29 when an entry holds no record.
+    int NumberTracksByKind();
 
     mux_file_context* Context() { return context_.get(); }
     const mux_file_context* Context() const { return context_.get(); }
