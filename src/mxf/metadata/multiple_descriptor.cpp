@@ -1,11 +1,18 @@
 #include "mxf/metadata/multiple_descriptor.h"
 
 #include <cstring>
+#include <new>
 
+#include "common/error_codes.h"
+#include "common/mux_stream_info.h"
+#include "common/rational.h"
+#include "engine/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sound_data_descriptors.h"
+#include "mxf/metadata/sub_descriptors.h"
+#include "spl/vc3/vc3_stream_descriptor.h"
 
 namespace Tag = DescriptorTags;
 
@@ -80,4 +87,154 @@ CKLVObject* CMultipleDescriptor::FindDescriptor(const char* name, uint32_t track
             return descriptor;
     }
     return nullptr;
+}
+
+namespace {
+
+template <typename T>
+T* NewDescriptor(const uint8_t* key, CKLVObject* owner)
+{
+    return new (std::nothrow) T(key, owner);
+}
+
+// The whole hertz of a sound stream's sampling rate over 1; 0/0 without a
+// usable rate.
+uint64_t SoundRate(const mux_stream_info* stream)
+{
+    if (!stream || !(stream->sample_rate >= 1.0 && stream->sample_rate < 2147483648.0))
+        return 0;
+    return PackRational({static_cast<int32_t>(stream->sample_rate), 1});
+}
+
+// AVC described as colour-difference pictures with a container constraint.
+bool AVCAsCDCI(const mux_track_info& track)
+{
+    const uint32_t p = track.profile;
+    return (p >= 10 && p <= 15) || p == 18 || (p == 1 && track.avc_container_constraint != 0);
+}
+
+}  // namespace
+
+int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
+{
+    if (!track)
+        return MUX_E_BAD_PARAMETER;
+    const uint64_t editRate = track->PackedEditRate();
+    const uint64_t soundRate = track->kind == MUX_TRACK_SOUND ? SoundRate(track->stream) : 0;
+
+    CKLVObject* created = nullptr;
+    // A picture descriptor with its track id and edit rate, and its label
+    // when one is given.
+    auto picture = [&](auto* d, const uint8_t* label) -> CKLVObject* {
+        if (!d)
+            return nullptr;
+        AddChild(d);
+        d->linkedTrackID = track->track_id;
+        d->sampleRate = editRate;
+        if (label)
+            d->essenceContainer.SetBytes(label);
+        return d;
+    };
+    // A sound or data descriptor.
+    auto leaf = [&](CLeafFileDescriptor* d, uint64_t rate, const uint8_t* label) -> CKLVObject* {
+        if (!d)
+            return nullptr;
+        AddChild(d);
+        d->linkedTrackID = track->track_id;
+        d->sampleRate = rate;
+        d->SetEssenceContainer(label);
+        return d;
+    };
+    const uint8_t* trackLabel = track->essence_container_label ? track->essence_container_label->Data() : nullptr;
+
+    switch (track->essence_type) {
+    case 40:
+    case 41:
+        created = leaf(NewDescriptor<CANCDataDescriptor>(DescriptorKeys::kANCData, this), editRate,
+                       EssenceContainerLabels::kANCData);
+        break;
+    case 50:
+    case 51:
+        created = leaf(NewDescriptor<CVBIDataDescriptor>(DescriptorKeys::kVBIData, this), editRate,
+                       EssenceContainerLabels::kVBIData);
+        break;
+    case 10:
+        created = picture(NewDescriptor<CMPEGVideoDescriptor>(DescriptorKeys::kMPEGVideo, this),
+                          EssenceContainerLabels::kMPEGES);
+        break;
+    case 11:
+        // D-10: its essence container covers picture and sound, so it is
+        // the container of the whole package.
+        created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
+        if (created && trackLabel)
+            essenceContainer.SetBytes(trackLabel);
+        break;
+    case 13:
+    case 14:
+    case 15:
+        if (AVCAsCDCI(*track)) {
+            auto* constraint = NewDescriptor<ContainerConstraintSubDescriptor>(
+                DescriptorKeys::kContainerConstraintSub, this);
+            if (!constraint)
+                return MUX_E_NO_MEMORY;
+            AddChild(constraint);
+            subDescriptors_.Add(constraint->GetInstanceUID()->Data());
+            created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this),
+                              EssenceContainerLabels::kAVC);
+        } else {
+            created = picture(NewDescriptor<CMPEGVideoDescriptor>(DescriptorKeys::kMPEGVideo, this),
+                              track->profile == 17 ? EssenceContainerLabels::kAVCVersion1
+                                                   : EssenceContainerLabels::kAVC);
+        }
+        break;
+    case 16:
+        if (track->profile == 1 && track->stream && track->stream->secondary_code == 0)
+            created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
+        else
+            created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
+        break;
+    case 17:
+        created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
+        break;
+    case 18: {
+        const auto* vc3 = dynamic_cast<const SPL_VC3::VC3StreamDescriptor*>(track->stream_detector);
+        if (!vc3)
+            return MUX_E_NO_MEMORY;
+        const uint32_t id = vc3->GetHeader().compression_id;
+        if (id == 1256 || id == 1270)
+            created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
+        else
+            created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
+        break;
+    }
+    case 21:
+        if (track->profile == 22)
+            created = leaf(NewDescriptor<CWaveAudioDescriptor>(DescriptorKeys::kWaveAudio, this), soundRate,
+                           trackLabel);
+        else
+            created = leaf(NewDescriptor<CAES3AudioDescriptor>(DescriptorKeys::kAES3Audio, this), soundRate,
+                           trackLabel);
+        break;
+    case 22:
+        created = leaf(NewDescriptor<CGenericSoundDescriptor>(DescriptorKeys::kGenericSound, this), soundRate,
+                       trackLabel);
+        break;
+    case 23:
+        created = leaf(NewDescriptor<CWaveAudioDescriptor>(DescriptorKeys::kWaveAudio, this), soundRate,
+                       trackLabel);
+        break;
+    default:
+        return MUX_E_NOT_IMPLEMENTED;
+    }
+    if (!created)
+        return MUX_E_NO_MEMORY;
+
+    if (track->kind == MUX_TRACK_PICTURE) {
+        videoRateSet_ = true;
+        sampleRate = editRate;
+    } else if (track->kind == MUX_TRACK_SOUND && !videoRateSet_) {
+        sampleRate = editRate;
+    }
+    RegisterFileDescriptor(track->track_id, created);
+    return 0;
 }

@@ -22,6 +22,18 @@ public:
     // Fresh InstanceUID, rate 0/0, the multiple-wrappings label.
     CMultipleDescriptor(const uint8_t* key, CKLVObject* owner);
 
+    // Creates the file descriptor of a track, chosen by its essence type and
+    // profile index, as the next child; it is listed in FileDescriptors and
+    // found again by FindDescriptor. An AVC track that is described as
+    // colour-difference pictures first gets a container-constraint
+    // sub-descriptor, listed in SubDescriptors. A video track sets this
+    // set's SampleRate to its edit rate, an audio track only while no video
+    // track has. 0; MUX_E_BAD_PARAMETER for a null track, MUX_E_NO_MEMORY
+    // when an object cannot be made or a VC-3 or JPEG XS track has no
+    // detector of its format, MUX_E_NOT_IMPLEMENTED for an essence type
+    // without a descriptor.
+    int AddFileDescriptor(const mux_track_info* track);
+
     // The first descriptor added for a track (in ascending track-id order)
     // whose dictionary name is name and whose LinkedTrackID is trackID
     // (kAnyTrack: any). Only the picture, sound and data descriptor names
