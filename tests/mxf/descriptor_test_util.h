@@ -13,23 +13,13 @@
 #include "common/base_stream.h"
 #include "mxf/klv/identifier.h"
 #include "mxf/klv/klv_object.h"
+#include "object_bytes.h"
 
 namespace desc_test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-inline Bytes Of(const uint8_t* p, size_t n)
-{
-    return Bytes(p, p + n);
-}
+using mxftest::Bytes;
+using mxftest::Concat;
+using mxftest::Of;
 
 inline Bytes BE(uint64_t value, int bytes)
 {

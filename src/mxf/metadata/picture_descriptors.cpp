@@ -24,25 +24,6 @@ void ListColorLabel(LocalItemWriter& items, uint16_t tag, const UL& label)
         items.Label(tag, label.Data());
 }
 
-void ListComponentItems(LocalItemWriter& items, uint32_t depth, uint32_t horizontal, uint32_t vertical)
-{
-    items.U32(Tag::kComponentDepth, depth)
-        .U32(Tag::kHorizontalSubsampling, horizontal)
-        .U32(Tag::kVerticalSubsampling, vertical);
-}
-
-// ColorSiting to ColorRange, shared by the CDCI and MPEG video sets.
-template <typename Descriptor>
-void ListColorSitingItems(LocalItemWriter& items, const Descriptor& d)
-{
-    items.U8(Tag::kColorSiting, d.colorSiting)
-        .U8(Tag::kReversedByteOrder, d.reversedByteOrder)
-        .U16(Tag::kPaddingBits, d.paddingBits)
-        .U32(Tag::kBlackRefLevel, d.blackRefLevel)
-        .U32(Tag::kWhiteRefLevel, d.whiteRefLevel)
-        .U32(Tag::kColorRange, d.colorRange);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -180,6 +161,26 @@ void CSubDescriptorList::ListItem(LocalItemWriter& items) const
 }
 
 // ---------------------------------------------------------------------------
+// ColorDifferenceFields
+
+void ColorDifferenceFields::ListComponentItems(LocalItemWriter& items) const
+{
+    items.U32(Tag::kComponentDepth, componentDepth)
+        .U32(Tag::kHorizontalSubsampling, horizontalSubsampling)
+        .U32(Tag::kVerticalSubsampling, verticalSubsampling);
+}
+
+void ColorDifferenceFields::ListColorSitingItems(LocalItemWriter& items) const
+{
+    items.U8(Tag::kColorSiting, colorSiting)
+        .U8(Tag::kReversedByteOrder, reversedByteOrder)
+        .U16(Tag::kPaddingBits, paddingBits)
+        .U32(Tag::kBlackRefLevel, blackRefLevel)
+        .U32(Tag::kWhiteRefLevel, whiteRefLevel)
+        .U32(Tag::kColorRange, colorRange);
+}
+
+// ---------------------------------------------------------------------------
 // CDCIPictureDescriptor
 
 CDCIPictureDescriptor::CDCIPictureDescriptor(const uint8_t* key, CKLVObject* owner)
@@ -190,9 +191,9 @@ CDCIPictureDescriptor::CDCIPictureDescriptor(const uint8_t* key, CKLVObject* own
 void CDCIPictureDescriptor::ListItems(LocalItemWriter& items) const
 {
     CGenericPictureDescriptor::ListItems(items);
-    ListComponentItems(items, componentDepth, horizontalSubsampling, verticalSubsampling);
+    ListComponentItems(items);
     if (InRange(Profile(), 1, 15) && !IsVC3())
-        ListColorSitingItems(items, *this);
+        ListColorSitingItems(items);
     subDescriptors.ListItem(items);
 }
 
@@ -233,10 +234,10 @@ CMPEGVideoDescriptor::CMPEGVideoDescriptor(const uint8_t* key, CKLVObject* owner
 void CMPEGVideoDescriptor::ListItems(LocalItemWriter& items) const
 {
     CGenericPictureDescriptor::ListItems(items);
-    ListComponentItems(items, componentDepth, horizontalSubsampling, verticalSubsampling);
+    ListComponentItems(items);
     const bool mpegES = IsMPEGES();
     if (IsAVC() || mpegES)
-        ListColorSitingItems(items, *this);
+        ListColorSitingItems(items);
     if (!mpegES)
         return;
     items.U8(Tag::kSingleSequence, singleSequence)

@@ -110,20 +110,30 @@ private:
     CKLVObject* last_ = nullptr;
 };
 
-class CDCIPictureDescriptor : public CGenericPictureDescriptor {
-public:
-    CDCIPictureDescriptor(const uint8_t* key, CKLVObject* owner);
-
-    CSubDescriptorList subDescriptors;
+// Component and colour-siting fields of the colour-difference forms (CDCI
+// and MPEG video), all 0 by default.
+struct ColorDifferenceFields {
+    uint32_t componentDepth = 0;
+    uint32_t horizontalSubsampling = 0;
+    uint32_t verticalSubsampling = 0;
     uint8_t colorSiting = 0;
     uint8_t reversedByteOrder = 0;
     uint16_t paddingBits = 0;
     uint32_t blackRefLevel = 0;
     uint32_t whiteRefLevel = 0;
     uint32_t colorRange = 0;
-    uint32_t componentDepth = 0;
-    uint32_t horizontalSubsampling = 0;
-    uint32_t verticalSubsampling = 0;
+
+    // ComponentDepth and the two subsampling items, always written.
+    void ListComponentItems(LocalItemWriter& items) const;
+    // ColorSiting to ColorRange.
+    void ListColorSitingItems(LocalItemWriter& items) const;
+};
+
+class CDCIPictureDescriptor : public CGenericPictureDescriptor, public ColorDifferenceFields {
+public:
+    CDCIPictureDescriptor(const uint8_t* key, CKLVObject* owner);
+
+    CSubDescriptorList subDescriptors;
 
 protected:
     void ListItems(LocalItemWriter& items) const override;
@@ -146,7 +156,7 @@ protected:
     void ListItems(LocalItemWriter& items) const override;
 };
 
-class CMPEGVideoDescriptor : public CGenericPictureDescriptor {
+class CMPEGVideoDescriptor : public CGenericPictureDescriptor, public ColorDifferenceFields {
 public:
     // SignalStandard 1.
     CMPEGVideoDescriptor(const uint8_t* key, CKLVObject* owner);
@@ -155,15 +165,6 @@ public:
     // nothing.
     void UpdateFromStreamStats(const mux_gop_statistics* stats);
 
-    uint32_t componentDepth = 0;
-    uint32_t horizontalSubsampling = 0;
-    uint32_t verticalSubsampling = 0;
-    uint8_t colorSiting = 0;
-    uint8_t reversedByteOrder = 0;
-    uint16_t paddingBits = 0;
-    uint32_t blackRefLevel = 0;
-    uint32_t whiteRefLevel = 0;
-    uint32_t colorRange = 0;
     uint8_t singleSequence = 0;
     uint8_t constantBFrames = 0;
     uint8_t codedContentType = 0;
