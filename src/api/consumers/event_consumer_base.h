@@ -72,7 +72,7 @@ public:
     void PublishStreamInfo(init_struct& info);
 
     int64_t GetAuStart() const { return au_start_; }
-    double FrameDuration() const { return frame_duration_; }
+    double GetFrameDuration() const { return frame_duration_; }
     bool IsStreamInfoPublished() const { return stream_info_published_ != 0; }
 
 protected:

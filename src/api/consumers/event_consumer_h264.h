@@ -82,6 +82,7 @@ public:
     bool FlushAt(int64_t position) override;
     bool FillAccessUnit(au_struct& record) override;
     double GetFrameDuration(const au_struct& record) override;
+    using CEventConsumerVideo::GetFrameDuration;
 
     // Slots 11 to 15.
     virtual void OnSequenceParameterSet(SPL::BaseEventParser<SPL_H264::H264HdrSeqParSet>* event);

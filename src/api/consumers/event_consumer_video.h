@@ -27,6 +27,8 @@ public:
     virtual bool EmitBatch(std::vector<au_struct>& array);
     // Slot 10: display duration of one picture in 27 MHz ticks.
     virtual double GetFrameDuration(const au_struct& record);
+    // The duration of one access unit (the base's value).
+    using CEventConsumerBase::GetFrameDuration;
 
     uint32_t GetInitialDelay() const { return initial_delay_; }
     double GetReorderDelay() const { return reorder_delay_; }

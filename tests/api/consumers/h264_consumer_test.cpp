@@ -106,7 +106,7 @@ TEST(H264Consumer, FixturesGiveAccessUnitsWithTimes)
         for (size_t chunk : {stream.size(), size_t{4096}, size_t{188}, size_t{1}}) {
             SCOPED_TRACE(std::string(c.file) + " chunk " + std::to_string(chunk));
             H264Run run(stream, chunk);
-            EXPECT_EQ(run.consumer.FrameDuration(), c.frame_duration);
+            EXPECT_EQ(run.consumer.GetFrameDuration(), c.frame_duration);
             EXPECT_EQ(run.initial_delay, c.initial_delay);
             EXPECT_EQ(run.consumer.GetInitialDelay(), c.last_delay);
             ASSERT_EQ(run.out.units.size(), c.packets.size());

@@ -178,7 +178,7 @@ TEST(H264ConsumerUnits, DelimiterParameterSetsSeiAndSlices)
     EXPECT_EQ(h.out.units[0].type, 1);
     EXPECT_EQ(h.out.units[1].type, 2);
     // The frame duration came with the first SPS.
-    EXPECT_EQ(h.consumer.FrameDuration(), 1080000.0);
+    EXPECT_EQ(h.consumer.GetFrameDuration(), 1080000.0);
 }
 
 TEST(H264ConsumerUnits, WhereAccessUnitsEnd)
@@ -308,7 +308,7 @@ TEST(H264ConsumerUnits, ZeroTimingValuesLeaveTheDurationUnknown)
             h.feed.Slice(at, {i == 0 ? uint8_t{1} : uint8_t{2}, i, 2 * i});
         }
         h.consumer.FlushAt(800);
-        EXPECT_EQ(h.consumer.FrameDuration(), c.duration);
+        EXPECT_EQ(h.consumer.GetFrameDuration(), c.duration);
         ASSERT_EQ(h.out.units.size(), 6u);
         for (const au_struct& au : h.out.units) {
             EXPECT_LT(std::llabs(au.pts), 27000000LL * 10) << au.position;
