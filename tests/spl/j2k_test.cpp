@@ -24,7 +24,7 @@ struct SizSpec {
     int csiz = -1;  // -1: the number of components
 };
 
-// SOC, the SIZ segment of the spec, then a COD marker stub.
+// SOC, the SIZ segment that SizSpec describes, then a COD marker stub.
 Bytes MakeCodestream(const SizSpec& s, std::size_t padTo = 0)
 {
     Bytes b = {0xFF, 0x4F, 0xFF, 0x51};
