@@ -83,6 +83,18 @@ inline int WriteObject(CKLVObject& obj, Bytes* out, uint64_t capacity = 0)
     return result;
 }
 
+// A bare JPEG XS codestream up to its component table, closed with EOC:
+// SOC, CAP, the 26-byte picture header and CDT with three components.
+inline Bytes JPEGXSCodestream(uint16_t width, uint16_t height, uint8_t colourTransform)
+{
+    Bytes b = {0xFF, 0x10, 0xFF, 0x50, 0x00, 0x02, 0xFF, 0x12, 0x00, 0x1A};
+    const Bytes pih = Concat({B4(64), B2(0x1500), B2(0x2010), B2(width), B2(height), B2(0), B2(16),
+                              {3, 4, 8, 20, 0x84, colourTransform, 0x52, 0x40}});
+    b = Concat({b, pih, {0xFF, 0x13, 0x00, 0x08, 10, 0x11, 10, 0x22, 10, 0x22}});
+    b.resize(62, 0x00);
+    return Concat({b, {0xFF, 0x11}});
+}
+
 struct ParsedItem {
     uint16_t tag;
     Bytes value;

@@ -14,6 +14,7 @@
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sound_data_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
 
 using namespace desc_test;
@@ -131,6 +132,11 @@ TEST(MultipleDescriptor, DescriptorClassByEssenceTypeAndProfile)
     SPL_VC3::VC3StreamDescriptor vc3Ycc, vc3Rgb;
     ASSERT_TRUE(vc3Ycc.Detect(reinterpret_cast<const uint8_t*>(cid1274.data()), cid1274.size(), false));
     ASSERT_TRUE(vc3Rgb.Detect(reinterpret_cast<const uint8_t*>(cid1270.data()), cid1270.size(), false));
+    const Bytes xsPlain = JPEGXSCodestream(1920, 1080, 0);
+    const Bytes xsTransformed = JPEGXSCodestream(1920, 1080, 1);
+    SPL_JPEGXS::JPEGXSEFrameDescriptor xsYcc, xsRgb;
+    ASSERT_TRUE(xsYcc.Detect(xsPlain.data(), xsPlain.size()));
+    ASSERT_TRUE(xsRgb.Detect(xsTransformed.data(), xsTransformed.size()));
 
     const struct {
         uint32_t essenceType;
@@ -154,6 +160,8 @@ TEST(MultipleDescriptor, DescriptorClassByEssenceTypeAndProfile)
         {17, 16, 0, 0, nullptr, "CDCIPictureDescriptor", nullptr},
         {18, 1, 0, 0, &vc3Ycc, "CDCIPictureDescriptor", nullptr},
         {18, 1, 0, 0, &vc3Rgb, "RGBAEssenceDescriptor", nullptr},
+        {19, 1, 0, 0, &xsYcc, "CDCIPictureDescriptor", nullptr},
+        {19, 1, 0, 0, &xsRgb, "RGBAEssenceDescriptor", nullptr},
         {21, 22, 0, 0, nullptr, "WaveAudioDescriptor", kAES3FrameWrap},
         {21, 5, 0, 0, nullptr, "AES3AudioDescriptor", kAES3FrameWrap},
         {22, 4, 0, 0, nullptr, "GenericSoundDescriptor", kAES3FrameWrap},
@@ -217,8 +225,12 @@ TEST(MultipleDescriptor, RefusedTracks)
 {
     CMultipleDescriptor m(kMultipleKey, nullptr);
     EXPECT_EQ(m.AddFileDescriptor(nullptr), MUX_E_BAD_PARAMETER);
+    SPL_VC3::VC3StreamDescriptor vc3Detector;  // not a JPEG XS one
     Track vc3(1, 1, 18, 1, 25, 1);  // no VC-3 detector
     EXPECT_EQ(m.AddFileDescriptor(&vc3.info), MUX_E_NO_MEMORY);
+    Track xs(4, 1, 19, 1, 25, 1);  // no JPEG XS detector
+    xs.info.stream_detector = &vc3Detector;
+    EXPECT_EQ(m.AddFileDescriptor(&xs.info), MUX_E_NO_MEMORY);
     Track unknown(2, 1, 12, 1, 25, 1);
     EXPECT_EQ(m.AddFileDescriptor(&unknown.info), MUX_E_NOT_IMPLEMENTED);
     EXPECT_EQ(m.GetChildCount(), 0u);

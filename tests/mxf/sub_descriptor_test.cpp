@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "common/error_codes.h"
+#include "common/mux_stream_info.h"
 #include "descriptor_test_util.h"
 #include "engine/mux_gop_statistics.h"
+#include "engine/mux_track_info.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 
 using namespace desc_test;
 
@@ -303,6 +306,48 @@ TEST(SubDescriptor, AVCEndOfStreamFieldCodingAndParameterSets)
     untouched.UpdateFromStreamStats(nullptr);
     EXPECT_EQ(untouched.codedContentKind, 0);
     EXPECT_EQ(untouched.maximumBitrate, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SubDescriptor, JPEGXSFilledFromTheStream)
+{
+    const struct {
+        uint16_t height;
+        bool interlaced;
+        uint16_t hf;
+    } cases[] = {{1080, false, 1080}, {540, true, 1080}};
+    for (const auto& c : cases) {
+        const Bytes codestream = JPEGXSCodestream(1920, c.height, 0);
+        SPL_JPEGXS::JPEGXSEFrameDescriptor detector;
+        ASSERT_TRUE(detector.Detect(codestream.data(), codestream.size()));
+        mux_stream_info stream{};
+        stream.flags = c.interlaced ? kMuxStreamInterlaced : 0;
+        mux_track_info track;
+        track.stream = &stream;
+        track.stream_detector = &detector;
+
+        CDCIPictureDescriptor cdci(DescriptorKeys::kCDCIPicture, nullptr);
+        CJPEGXSSubDescriptor* xs = nullptr;
+        ASSERT_EQ(AddJPEGXSSubDescriptor(&cdci, &track, &xs), 0);
+        ASSERT_NE(xs, nullptr);
+        EXPECT_EQ(GetSubDescriptorAt(&cdci, 0), xs);
+        FixUid(*xs);
+        const Bytes items = Concat({Item(0xFFE0, B2(0x1500)), Item(0xFFE1, B2(0x20)), Item(0xFFE2, B2(1920)),
+                                    Item(0xFFE3, B2(c.hf)), Item(0xFFE5, {10, 0x11, 10, 0x22, 10, 0x22})});
+        Bytes bytes;
+        ASSERT_EQ(WriteObject(*xs, &bytes), 0);
+        EXPECT_EQ(bytes, Set(kJPEGXSSubKey, kUid, items));
+    }
+
+    // Without the bare-codestream detector nothing is added.
+    CRGBAEssenceDescriptor rgba(DescriptorKeys::kRGBAEssence, nullptr);
+    mux_track_info noDetector;
+    EXPECT_EQ(AddJPEGXSSubDescriptor(&rgba, &noDetector), MUX_E_NO_MEMORY);
+    EXPECT_EQ(AddJPEGXSSubDescriptor(&rgba, nullptr), MUX_E_BAD_PARAMETER);
+    EXPECT_EQ(rgba.GetChildCount(), 0u);
 }
 
 }  // namespace

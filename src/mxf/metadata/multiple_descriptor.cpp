@@ -12,6 +12,7 @@
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sound_data_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
 
 namespace Tag = DescriptorTags;
@@ -202,6 +203,16 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
             return MUX_E_NO_MEMORY;
         const uint32_t id = vc3->GetHeader().compression_id;
         if (id == 1256 || id == 1270)
+            created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
+        else
+            created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
+        break;
+    }
+    case 19: {
+        const auto* xs = dynamic_cast<const SPL_JPEGXS::JPEGXSEFrameDescriptor*>(track->stream_detector);
+        if (!xs)
+            return MUX_E_NO_MEMORY;
+        if (xs->GetHeader().Cpih != 0)
             created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
         else
             created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);

@@ -5,9 +5,12 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/media_type.h"
 #include "engine/mux_gop_statistics.h"
+#include "engine/mux_track_info.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 
 namespace Tag = DescriptorTags;
 
@@ -209,6 +212,30 @@ int AddAVCSubDescriptor(CKLVObject* descriptor, CAVCSubDescriptor** added)
 int AddJPEG2000SubDescriptor(CKLVObject* descriptor, JPEG2000SubDescriptor** added)
 {
     return AddSubDescriptor(descriptor, DescriptorKeys::kJPEG2000Sub, added);
+}
+
+int AddJPEGXSSubDescriptor(CKLVObject* descriptor, const mux_track_info* track, CJPEGXSSubDescriptor** added)
+{
+    if (added)
+        *added = nullptr;
+    if (!descriptor || !track)
+        return MUX_E_BAD_PARAMETER;
+    const auto* detector = dynamic_cast<const SPL_JPEGXS::JPEGXSEFrameDescriptor*>(track->stream_detector);
+    if (!detector)
+        return MUX_E_NO_MEMORY;
+    CJPEGXSSubDescriptor* sub = nullptr;
+    const int result = AddSubDescriptor(descriptor, DescriptorKeys::kJPEGXSSub, &sub);
+    if (result < 0)
+        return result;
+    const SPL_JPEGXS::JPEGXSHdr& header = detector->GetHeader();
+    sub->ppih = header.Ppih;
+    sub->plev = static_cast<uint16_t>(header.Plev >> 8);
+    sub->wf = header.Wf;
+    sub->hf = IsInterlacedStream(track) ? static_cast<uint16_t>(header.Hf * 2) : header.Hf;
+    sub->componentTable = header.component_table;
+    if (added)
+        *added = sub;
+    return 0;
 }
 
 CKLVObject* GetSubDescriptorAt(CKLVObject* descriptor, uint32_t index)

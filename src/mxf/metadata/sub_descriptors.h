@@ -12,6 +12,7 @@
 #include "mxf/metadata/local_set.h"
 
 struct mux_gop_statistics;
+struct mux_track_info;
 
 class CSubDescriptorSet : public CLocalSet {
 public:
@@ -138,6 +139,13 @@ protected:
 // sub-descriptor comes back in *added when added is not null.
 int AddAVCSubDescriptor(CKLVObject* descriptor, CAVCSubDescriptor** added = nullptr);
 int AddJPEG2000SubDescriptor(CKLVObject* descriptor, JPEG2000SubDescriptor** added = nullptr);
+// Filled from the track's bare-codestream JPEG XS detector: profile, level
+// without sublevel, width, height (doubled for an interlaced stream, whose
+// codestreams are fields) and the component table. MUX_E_BAD_PARAMETER also
+// for a null track, MUX_E_NO_MEMORY also when the track has no such
+// detector.
+int AddJPEGXSSubDescriptor(CKLVObject* descriptor, const mux_track_info* track,
+                           CJPEGXSSubDescriptor** added = nullptr);
 
 // The sub-descriptor added last for index 0; null for any other index, a
 // descriptor without sub-descriptors or one of another class.
