@@ -1,0 +1,100 @@
+// Labels that the descriptor builder puts into essence descriptors: essence
+// container labels it chooses itself, picture essence coding labels per
+// codec, and the colorimetry label sets it applies by default.
+#ifndef QD_MXF_METADATA_DESCRIPTOR_CODING_LABELS_H
+#define QD_MXF_METADATA_DESCRIPTOR_CODING_LABELS_H
+
+#include <cstdint>
+
+namespace BuilderLabels {
+
+// 06.0e.2b.34.04.01.01.vv.0d.01.03.01.02.b13.b14.b15
+#define QD_EC(vv, b13, b14, b15) \
+    {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, vv, 0x0D, 0x01, 0x03, 0x01, 0x02, b13, b14, b15}
+// 06.0e.2b.34.04.01.01.vv.04.01.02.02.b12.b13.b14.b15
+#define QD_PC(vv, b12, b13, b14, b15) \
+    {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, vv, 0x04, 0x01, 0x02, 0x02, b12, b13, b14, b15}
+// 06.0e.2b.34.04.01.01.vv.04.01.01.01.b12.b13.00.00
+#define QD_CL(vv, b12, b13) \
+    {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, vv, 0x04, 0x01, 0x01, 0x01, b12, b13, 0x00, 0x00}
+
+// Essence containers.
+inline constexpr uint8_t kECD10SoundAlone[16] = QD_EC(0x01, 0x01, 0x00, 0x00);
+inline constexpr uint8_t kECJpeg2000[16] = QD_EC(0x07, 0x0C, 0x01, 0x00);
+inline constexpr uint8_t kECJpegXSProgressive[16] = QD_EC(0x0D, 0x21, 0x01, 0x00);
+inline constexpr uint8_t kECJpegXSInterlaced[16] = QD_EC(0x0D, 0x21, 0x02, 0x00);
+// DV: 06.0e.2b.34.04.01.01.01.0d.01.03.01.02.02.xx.ww (xx mapping, ww wrapping).
+inline constexpr uint8_t kECDVPrefix[14] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01,
+                                            0x01, 0x0D, 0x01, 0x03, 0x01, 0x02, 0x02};
+// D-10: 06.0e.2b.34.04.01.01.01.0d.01.03.01.02.01.0n.01.
+inline constexpr uint8_t kECD10Prefix[14] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01,
+                                             0x01, 0x0D, 0x01, 0x03, 0x01, 0x02, 0x01};
+
+// MPEG-2 video codings (4:2:2 profile, Main, High, and the XDCAM HD forms).
+inline constexpr uint8_t kMpeg422HighIntra[16] = QD_PC(0x03, 0x01, 0x04, 0x02, 0x00);
+inline constexpr uint8_t kMpeg422HighLongGop[16] = QD_PC(0x03, 0x01, 0x04, 0x03, 0x00);
+inline constexpr uint8_t kMpeg422MainIntra[16] = QD_PC(0x03, 0x01, 0x02, 0x02, 0x00);
+inline constexpr uint8_t kMpeg422MainLongGop[16] = QD_PC(0x03, 0x01, 0x02, 0x03, 0x00);
+inline constexpr uint8_t kMpegMainHigh1440Intra[16] = QD_PC(0x08, 0x01, 0x05, 0x02, 0x00);
+inline constexpr uint8_t kMpegMainHigh1440LongGop[16] = QD_PC(0x08, 0x01, 0x05, 0x03, 0x00);
+inline constexpr uint8_t kMpegMainHighIntra[16] = QD_PC(0x03, 0x01, 0x03, 0x02, 0x00);
+inline constexpr uint8_t kMpegMainHighLongGop[16] = QD_PC(0x03, 0x01, 0x03, 0x03, 0x00);
+inline constexpr uint8_t kMpegMainMainIntra[16] = QD_PC(0x03, 0x01, 0x01, 0x10, 0x00);
+inline constexpr uint8_t kMpegMainMainLongGop[16] = QD_PC(0x03, 0x01, 0x01, 0x11, 0x00);
+inline constexpr uint8_t kMpegHighHigh1440Intra[16] = QD_PC(0x08, 0x01, 0x08, 0x02, 0x00);
+inline constexpr uint8_t kMpegHighHigh1440LongGop[16] = QD_PC(0x08, 0x01, 0x08, 0x03, 0x00);
+inline constexpr uint8_t kMpegHighHighIntra[16] = QD_PC(0x08, 0x01, 0x07, 0x02, 0x00);
+inline constexpr uint8_t kMpegHighHighLongGop[16] = QD_PC(0x08, 0x01, 0x07, 0x03, 0x00);
+inline constexpr uint8_t kMpegHighMainIntra[16] = QD_PC(0x08, 0x01, 0x06, 0x02, 0x00);
+inline constexpr uint8_t kMpegHighMainLongGop[16] = QD_PC(0x08, 0x01, 0x06, 0x03, 0x00);
+// XDCAM HD 1920 at 25 Mb/s and the 540-line forms.
+inline constexpr uint8_t kMpegXdcam1920[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                               0x0E, 0x06, 0x41, 0x02, 0x01, 0x04, 0x03, 0x01};
+inline constexpr uint8_t kMpegXdcam540[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                              0x0E, 0x06, 0x41, 0x02, 0x01, 0x03, 0x03, 0x01};
+inline constexpr uint8_t kMpegXdcam540At12M5[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                                    0x0E, 0x06, 0x41, 0x02, 0x01, 0x05, 0x03, 0x01};
+
+// AVC codings: the AVC-Intra base (version byte 7, variant bytes 14 and 15)
+// and the long-GOP base.
+inline constexpr uint8_t kAvcIntraBase[16] = QD_PC(0x0A, 0x01, 0x32, 0x00, 0x00);
+inline constexpr uint8_t kAvcBase[16] = QD_PC(0x0D, 0x01, 0x31, 0x00, 0x00);
+
+// DV codings: 06.0e.2b.34.04.01.01.01.04.01.02.02.02.b13.b14.00.
+inline constexpr uint8_t kDVCodingPrefix[13] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01,
+                                                0x01, 0x04, 0x01, 0x02, 0x02, 0x02};
+// D-10 coding: 06.0e.2b.34.04.01.01.01.04.01.02.02.01.02.01.0n.
+inline constexpr uint8_t kD10CodingPrefix[15] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                                 0x04, 0x01, 0x02, 0x02, 0x01, 0x02, 0x01};
+
+// JPEG 2000 codings.
+inline constexpr uint8_t kJpeg2000Generic[16] = QD_PC(0x07, 0x03, 0x01, 0x01, 0x00);
+inline constexpr uint8_t kJpeg2000Dci2K[16] = QD_PC(0x09, 0x03, 0x01, 0x01, 0x03);
+inline constexpr uint8_t kJpeg2000Dci4K[16] = QD_PC(0x09, 0x03, 0x01, 0x01, 0x04);
+
+// VC-3 coding: 06.0e.2b.34.04.01.01.vv.04.01.02.02.71.xx.00.00.
+inline constexpr uint8_t kVC3Base[16] = QD_PC(0x0A, 0x71, 0x00, 0x00, 0x00);
+
+// JPEG XS coding: 06.0e.2b.34.04.01.01.0d.04.01.02.02.03.08.xx.00.
+inline constexpr uint8_t kJpegXSBase[16] = QD_PC(0x0D, 0x03, 0x08, 0x00, 0x00);
+
+// Colorimetry label sets.
+struct ColourLabelSet {
+    uint8_t transfer[16];
+    uint8_t primaries[16];
+    uint8_t equations[16];
+};
+inline constexpr ColourLabelSet kBT709 = {QD_CL(0x01, 0x01, 0x02), QD_CL(0x06, 0x03, 0x03),
+                                          QD_CL(0x01, 0x02, 0x02)};
+inline constexpr ColourLabelSet kBT601 = {QD_CL(0x01, 0x01, 0x01), QD_CL(0x06, 0x03, 0x02),
+                                          QD_CL(0x01, 0x02, 0x01)};
+inline constexpr ColourLabelSet kDCI = {QD_CL(0x08, 0x01, 0x07), QD_CL(0x0D, 0x03, 0x05),
+                                        QD_CL(0x0D, 0x02, 0x05)};
+
+#undef QD_EC
+#undef QD_PC
+#undef QD_CL
+
+}  // namespace BuilderLabels
+
+#endif
