@@ -138,6 +138,91 @@ TEST(PictureDescriptor, CDCI1080i422TenBitWithAVCSubDescriptor)
     EXPECT_EQ(bytes.size(), d.GetTotalLength());
 }
 
+TEST(PictureDescriptor, MPEGVideo422LongGOP)
+{
+    const uint8_t kMPEGKey[16] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                  0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x51, 0x00};
+    const uint8_t k422PHL[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                 0x04, 0x01, 0x02, 0x02, 0x01, 0x04, 0x03, 0x00};
+    CMPEGVideoDescriptor d(kMPEGKey, nullptr);
+    SetProfile(d, 5);
+    FixUid(d);
+    d.linkedTrackID = 1;
+    d.sampleRate = Packed(30000, 1001);
+    d.containerDuration = 77;  // not written for MPEG-ES
+    d.essenceContainer.SetBytes(kMPEGESLabel);
+    d.frameLayout = 1;
+    d.storedWidth = d.sampledWidth = d.displayWidth = 1920;
+    d.storedHeight = 544;
+    d.sampledHeight = d.displayHeight = 540;
+    d.storedF2Offset = -1;
+    d.aspectRatio = Packed(16, 9);
+    d.SetVideoLineMap(21, 584);
+    d.pictureEssenceCoding.SetBytes(k422PHL);
+    d.componentDepth = 8;
+    d.horizontalSubsampling = 2;
+    d.verticalSubsampling = 1;
+    d.blackRefLevel = 16;
+    d.whiteRefLevel = 235;
+    d.colorRange = 225;
+    d.codedContentType = 2;
+    d.closedGOP = 1;
+    d.identicalGOP = 1;
+    d.maxGOP = 15;
+    d.bPictureCount = 2;
+    d.bitRate = 50000000;
+    d.profileAndLevel = 0x82;
+
+    const Bytes items = Concat({
+        Item(0x3006, B4(1)),
+        Item(0x3001, Ratio(30000, 1001)),
+        Item(0x3004, Of(kMPEGESLabel, 16)),
+        Item(0x3215, B1(1)),
+        Item(0x3216, B4(0xFFFFFFFF)),
+        Item(0x3217, B4(0)),
+        Item(0x3205, B4(1920)),
+        Item(0x3204, B4(540)),
+        Item(0x3209, B4(1920)),
+        Item(0x3208, B4(540)),
+        Item(0x3211, B4(1)),
+        Item(0x3206, B4(0)),
+        Item(0x3207, B4(0)),
+        Item(0x320A, B4(0)),
+        Item(0x320B, B4(0)),
+        Item(0x3213, B4(0)),
+        Item(0x3214, B4(0)),
+        Item(0x3212, B1(1)),
+        Item(0x320C, B1(1)),
+        Item(0x3203, B4(1920)),
+        Item(0x3202, B4(544)),
+        Item(0x3201, Of(k422PHL, 16)),
+        Item(0x320E, Ratio(16, 9)),
+        Item(0x320D, Concat({B4(2), B4(4), B4(21), B4(584)})),
+        Item(0x3301, B4(8)),
+        Item(0x3302, B4(2)),
+        Item(0x3308, B4(1)),
+        Item(0x3303, B1(0)),
+        Item(0x330B, B1(0)),
+        Item(0x3307, B2(0)),
+        Item(0x3304, B4(16)),
+        Item(0x3305, B4(235)),
+        Item(0x3306, B4(225)),
+        Item(0x8000, B1(0)),
+        Item(0x8001, B1(0)),
+        Item(0x8002, B1(2)),
+        Item(0x8003, B1(0)),
+        Item(0x8004, B1(1)),
+        Item(0x8005, B1(1)),
+        Item(0x8006, B2(15)),
+        Item(0x8007, B2(2)),
+        Item(0x8008, B4(50000000)),
+        Item(0x8009, B1(0x82)),
+    });
+    Bytes bytes;
+    ASSERT_EQ(WriteObject(d, &bytes), 0);
+    EXPECT_EQ(bytes, Set(kMPEGKey, kUid, items));
+}
+
 struct TagCase {
     const char* name;
     int kind;  // 0 CDCI, 1 RGBA, 2 MPEG video
