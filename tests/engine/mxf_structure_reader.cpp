@@ -1,0 +1,625 @@
+#include "mxf_structure_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace mxfread {
+namespace {
+
+std::string Format(const char* fmt, unsigned long long a = 0, unsigned long long b = 0,
+                   unsigned long long c = 0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, fmt, a, b, c);
+    return text;
+}
+
+// Big-endian reads inside a bounded value.
+class Reader {
+public:
+    Reader(const uint8_t* p, uint64_t n) : p_(p), n_(n) {}
+    bool Has(uint64_t k) const { return pos_ + k <= n_; }
+    uint64_t Left() const { return n_ - pos_; }
+    uint64_t U(unsigned bytes)
+    {
+        uint64_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i)
+            v = (v << 8) | p_[pos_++];
+        return v;
+    }
+    Key K()
+    {
+        Key k;
+        std::memcpy(k.data(), p_ + pos_, 16);
+        pos_ += 16;
+        return k;
+    }
+    void Skip(uint64_t k) { pos_ += k; }
+    const uint8_t* Here() const { return p_ + pos_; }
+
+private:
+    const uint8_t* p_;
+    uint64_t n_;
+    uint64_t pos_ = 0;
+};
+
+bool Prefix(const Key& k, std::initializer_list<int> bytes, size_t from = 0)
+{
+    size_t i = from;
+    for (int b : bytes) {
+        if (b >= 0 && k[i] != b)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+bool IsUl(const Key& k) { return Prefix(k, {0x06, 0x0E, 0x2B, 0x34}); }
+
+std::string ParsePartition(const Klv& klv, const std::vector<uint8_t>& bytes, PartitionPack& p)
+{
+    Reader r(bytes.data() + klv.value_offset, klv.length);
+    if (!r.Has(88))
+        return Format("partition pack at %llu: value of %llu bytes is too short", klv.offset,
+                      klv.length);
+    p.offset = klv.offset;
+    p.kind = klv.key[13];
+    p.status = klv.key[14];
+    p.major = static_cast<uint16_t>(r.U(2));
+    p.minor = static_cast<uint16_t>(r.U(2));
+    p.kag = static_cast<uint32_t>(r.U(4));
+    p.this_partition = r.U(8);
+    p.previous_partition = r.U(8);
+    p.footer_partition = r.U(8);
+    p.header_byte_count = r.U(8);
+    p.index_byte_count = r.U(8);
+    p.index_sid = static_cast<uint32_t>(r.U(4));
+    p.body_offset = r.U(8);
+    p.body_sid = static_cast<uint32_t>(r.U(4));
+    p.operational_pattern = r.K();
+    const uint64_t count = r.U(4);
+    const uint64_t size = r.U(4);
+    if (size != 16 && count != 0)
+        return Format("partition pack at %llu: essence container batch element size %llu",
+                      klv.offset, size);
+    if (!r.Has(count * 16) || r.Left() != count * 16)
+        return Format("partition pack at %llu: essence container batch of %llu does not fill "
+                      "the value",
+                      klv.offset, count);
+    for (uint64_t i = 0; i < count; ++i)
+        p.essence_containers.push_back(r.K());
+    return {};
+}
+
+// Walks the items of a local set with two-byte tags and lengths.
+template <class F>
+std::string WalkLocalSet(const Klv& klv, const std::vector<uint8_t>& bytes, F&& item)
+{
+    Reader r(bytes.data() + klv.value_offset, klv.length);
+    while (r.Left() > 0) {
+        if (!r.Has(4))
+            return Format("local set at %llu: item header cut off", klv.offset);
+        const uint16_t tag = static_cast<uint16_t>(r.U(2));
+        const uint16_t len = static_cast<uint16_t>(r.U(2));
+        if (!r.Has(len))
+            return Format("local set at %llu: item %04llx runs past the value", klv.offset, tag);
+        std::string e = item(tag, Reader(r.Here(), len));
+        if (!e.empty())
+            return e;
+        r.Skip(len);
+    }
+    return {};
+}
+
+std::string ParseIndexSegment(const Klv& klv, const std::vector<uint8_t>& bytes, IndexSegment& s)
+{
+    return WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader v) -> std::string {
+        const uint64_t n = v.Left();
+        auto need = [&](uint64_t k) { return n == k; };
+        switch (tag) {
+        case 0x3F0B:
+            if (!need(8)) return Format("index segment at %llu: IndexEditRate size", klv.offset);
+            s.rate_num = static_cast<uint32_t>(v.U(4));
+            s.rate_den = static_cast<uint32_t>(v.U(4));
+            break;
+        case 0x3F0C:
+            if (!need(8)) return Format("index segment at %llu: start size", klv.offset);
+            s.start = static_cast<int64_t>(v.U(8));
+            break;
+        case 0x3F0D:
+            if (!need(8)) return Format("index segment at %llu: duration size", klv.offset);
+            s.duration = static_cast<int64_t>(v.U(8));
+            break;
+        case 0x3F05:
+            if (!need(4)) return Format("index segment at %llu: EditUnitByteCount size", klv.offset);
+            s.edit_unit_byte_count = static_cast<uint32_t>(v.U(4));
+            break;
+        case 0x3F06:
+            if (!need(4)) return Format("index segment at %llu: IndexSID size", klv.offset);
+            s.index_sid = static_cast<uint32_t>(v.U(4));
+            break;
+        case 0x3F07:
+            if (!need(4)) return Format("index segment at %llu: BodySID size", klv.offset);
+            s.body_sid = static_cast<uint32_t>(v.U(4));
+            break;
+        case 0x3F08:
+            if (!need(1)) return Format("index segment at %llu: SliceCount size", klv.offset);
+            s.slice_count = static_cast<uint8_t>(v.U(1));
+            break;
+        case 0x3F0E:
+            if (!need(1)) return Format("index segment at %llu: PosTableCount size", klv.offset);
+            s.pos_table_count = static_cast<uint8_t>(v.U(1));
+            break;
+        case 0x3F09: {
+            if (n < 8) return Format("index segment at %llu: delta array header", klv.offset);
+            const uint64_t count = v.U(4), size = v.U(4);
+            if (size != 6 || v.Left() != count * 6)
+                return Format("index segment at %llu: delta array of %llu x %llu", klv.offset,
+                              count, size);
+            for (uint64_t i = 0; i < count; ++i) {
+                DeltaEntry d;
+                d.pos_table_index = static_cast<int8_t>(v.U(1));
+                d.slice = static_cast<uint8_t>(v.U(1));
+                d.element_delta = static_cast<uint32_t>(v.U(4));
+                s.deltas.push_back(d);
+            }
+            break;
+        }
+        case 0x3F0A: {
+            if (n < 8) return Format("index segment at %llu: entry array header", klv.offset);
+            const uint64_t count = v.U(4), size = v.U(4);
+            if (size < 11 || v.Left() != count * size)
+                return Format("index segment at %llu: entry array of %llu x %llu", klv.offset,
+                              count, size);
+            s.entries.reserve(count);
+            // The slice count item comes before the array in write order;
+            // the entry size tells how many slice offsets an entry holds.
+            const uint64_t slices = (size - 11) / 4;
+            for (uint64_t i = 0; i < count; ++i) {
+                IndexEntry e;
+                e.temporal_offset = static_cast<int8_t>(v.U(1));
+                e.key_frame_offset = static_cast<int8_t>(v.U(1));
+                e.flags = static_cast<uint8_t>(v.U(1));
+                e.stream_offset = v.U(8);
+                for (uint64_t k = 0; k < slices; ++k)
+                    e.slice_offsets.push_back(static_cast<uint32_t>(v.U(4)));
+                v.Skip(size - 11 - 4 * slices);
+                s.entries.push_back(std::move(e));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return {};
+    });
+}
+
+}  // namespace
+
+KlvKind KindOf(const Key& k)
+{
+    if (!IsUl(k))
+        return KlvKind::kOther;
+    if (Prefix(k, {0x01, 0x01, 0x01, -1, 0x03, 0x01, 0x02, 0x10, 0x01}, 4))
+        return KlvKind::kFill;
+    if (Prefix(k, {0x02, 0x05, 0x01, 0x01, 0x0D, 0x01, 0x02, 0x01, 0x01}, 4)) {
+        if (k[13] >= 2 && k[13] <= 4 && k[14] >= 1 && k[14] <= 4)
+            return KlvKind::kPartition;
+        if (k[13] == 0x05 && k[14] == 0x01)
+            return KlvKind::kPrimer;
+        if (k[13] == 0x11 && k[14] == 0x01)
+            return KlvKind::kRip;
+    }
+    if (Prefix(k, {0x02, 0x53, 0x01, 0x01, 0x0D, 0x01, 0x02, 0x01, 0x01, 0x10, 0x01}, 4))
+        return KlvKind::kIndexSegment;
+    if (Prefix(k, {0x0D, 0x01, 0x03, 0x01}, 8))
+        return KlvKind::kEssence;
+    if (k[4] == 0x02 && k[5] == 0x53)
+        return KlvKind::kHeaderSet;
+    return KlvKind::kOther;
+}
+
+std::string Parse(const std::vector<uint8_t>& bytes, MxfFile& out)
+{
+    out = MxfFile{};
+    out.size = bytes.size();
+    uint64_t pos = 0;
+    while (pos < bytes.size()) {
+        if (pos + 17 > bytes.size())
+            return Format("KLV at %llu: key or length cut off", pos);
+        Klv klv;
+        klv.offset = pos;
+        std::memcpy(klv.key.data(), bytes.data() + pos, 16);
+        uint64_t p = pos + 16;
+        const uint8_t first = bytes[p++];
+        if (first < 0x80) {
+            klv.length = first;
+        } else {
+            const unsigned n = first & 0x7F;
+            if (n == 0 || n > 8)
+                return Format("KLV at %llu: BER length of %llu bytes", pos, n);
+            if (p + n > bytes.size())
+                return Format("KLV at %llu: BER length cut off", pos);
+            for (unsigned i = 0; i < n; ++i)
+                klv.length = (klv.length << 8) | bytes[p++];
+        }
+        klv.value_offset = p;
+        if (klv.length > bytes.size() - p)
+            return Format("KLV at %llu: value of %llu bytes runs past the end (%llu)", pos,
+                          klv.length, bytes.size());
+        out.klvs.push_back(klv);
+        pos = klv.End();
+    }
+
+    for (size_t i = 0; i < out.klvs.size(); ++i) {
+        const Klv& klv = out.klvs[i];
+        switch (KindOf(klv.key)) {
+        case KlvKind::kPartition: {
+            if (!out.partitions.empty())
+                out.partitions.back().end_klv = i;
+            PartitionPack p;
+            p.klv = i;
+            p.first_klv = i + 1;
+            std::string e = ParsePartition(klv, bytes, p);
+            if (!e.empty())
+                return e;
+            out.partitions.push_back(std::move(p));
+            break;
+        }
+        case KlvKind::kRip: {
+            if (!out.partitions.empty() && out.partitions.back().end_klv == 0)
+                out.partitions.back().end_klv = i;
+            if (klv.length < 4 || (klv.length - 4) % 12 != 0)
+                return Format("random index pack at %llu: value of %llu bytes", klv.offset,
+                              klv.length);
+            Reader r(bytes.data() + klv.value_offset, klv.length);
+            out.has_rip = true;
+            out.rip.klv = i;
+            for (uint64_t k = 0; k < (klv.length - 4) / 12; ++k) {
+                const uint32_t sid = static_cast<uint32_t>(r.U(4));
+                out.rip.entries.emplace_back(sid, r.U(8));
+            }
+            out.rip.length = static_cast<uint32_t>(r.U(4));
+            break;
+        }
+        case KlvKind::kPrimer: {
+            if (out.partitions.size() != 1)
+                break;  // only the header partition's primer is kept
+            Reader r(bytes.data() + klv.value_offset, klv.length);
+            if (!r.Has(8))
+                return Format("primer at %llu: batch header", klv.offset);
+            const uint64_t count = r.U(4), size = r.U(4);
+            if (size != 18 || r.Left() != count * 18)
+                return Format("primer at %llu: batch of %llu x %llu", klv.offset, count, size);
+            for (uint64_t k = 0; k < count; ++k) {
+                const uint16_t tag = static_cast<uint16_t>(r.U(2));
+                out.primer[tag] = r.K();
+            }
+            break;
+        }
+        case KlvKind::kIndexSegment: {
+            IndexSegment s;
+            s.klv = i;
+            s.partition = out.partitions.empty() ? 0 : out.partitions.size() - 1;
+            std::string e = ParseIndexSegment(klv, bytes, s);
+            if (!e.empty())
+                return e;
+            out.segments.push_back(std::move(s));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!out.partitions.empty() && out.partitions.back().end_klv == 0)
+        out.partitions.back().end_klv = out.klvs.size();
+
+    // The essence container of every partition: from its first essence
+    // packet to the end of the partition.
+    for (PartitionPack& p : out.partitions) {
+        for (size_t i = p.first_klv; i < p.end_klv; ++i) {
+            if (KindOf(out.klvs[i].key) == KlvKind::kEssence) {
+                p.essence_start = out.klvs[i].offset;
+                const uint64_t end = p.end_klv < out.klvs.size() ? out.klvs[p.end_klv].offset
+                                                                 : out.size;
+                p.essence_bytes = end - p.essence_start;
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+std::map<uint64_t, const Klv*> EssenceStarts(const MxfFile& file, uint32_t body_sid)
+{
+    std::map<uint64_t, const Klv*> starts;
+    for (const PartitionPack& p : file.partitions) {
+        if (p.body_sid != body_sid || p.essence_bytes == 0)
+            continue;
+        for (size_t i = p.first_klv; i < p.end_klv; ++i) {
+            const Klv& k = file.klvs[i];
+            if (k.offset >= p.essence_start && KindOf(k.key) == KlvKind::kEssence)
+                starts[p.body_offset + (k.offset - p.essence_start)] = &k;
+        }
+    }
+    return starts;
+}
+
+std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile& file,
+                               const CheckOptions& options)
+{
+    std::vector<std::string> problems;
+    auto fail = [&](std::string text) { problems.push_back(std::move(text)); };
+    if (file.partitions.empty()) {
+        fail("no partition pack");
+        return problems;
+    }
+    const PartitionPack& header = file.partitions.front();
+    const PartitionPack& footer = file.partitions.back();
+    if (header.offset != 0 || header.kind != 2)
+        fail("the file does not begin with a header partition pack");
+    if (footer.kind != 4)
+        fail("the last partition is not a footer partition");
+
+    // Partition links.
+    std::map<uint32_t, uint64_t> body_bytes;  // running essence bytes per BodySID
+    for (size_t i = 0; i < file.partitions.size(); ++i) {
+        const PartitionPack& p = file.partitions[i];
+        if (p.major != 1)
+            fail(Format("partition %llu: major version %llu", i, p.major));
+        if (p.this_partition != p.offset)
+            fail(Format("partition %llu: ThisPartition %llu, pack at %llu", i, p.this_partition,
+                        p.offset));
+        const uint64_t previous = i == 0 ? 0 : file.partitions[i - 1].offset;
+        if (p.previous_partition != previous)
+            fail(Format("partition %llu: PreviousPartition %llu, expected %llu", i,
+                        p.previous_partition, previous));
+        if (i > 0 && p.kind == 2)
+            fail(Format("partition %llu: a second header partition", i));
+        if (i + 1 < file.partitions.size() && p.kind == 4)
+            fail(Format("partition %llu: a footer before the last partition", i));
+        if (options.expect_final_rewrite) {
+            if (p.footer_partition != footer.offset)
+                fail(Format("partition %llu: FooterPartition %llu, footer at %llu", i,
+                            p.footer_partition, footer.offset));
+            if (p.status != 4)
+                fail(Format("partition %llu: status %llu after the final rewrite", i, p.status));
+        } else if (p.footer_partition != 0 && p.footer_partition != footer.offset) {
+            fail(Format("partition %llu: FooterPartition %llu, footer at %llu", i,
+                        p.footer_partition, footer.offset));
+        }
+
+        // Order of the parts inside: header metadata, index, essence.
+        int stage = 0;  // 0 after the pack, 1 header metadata, 2 index, 3 essence
+        uint64_t header_begin = 0, header_end = 0, index_begin = 0, index_end = 0;
+        for (size_t k = p.first_klv; k < p.end_klv; ++k) {
+            const Klv& klv = file.klvs[k];
+            const KlvKind kind = KindOf(klv.key);
+            int want = stage;
+            if (kind == KlvKind::kPrimer) {
+                if (stage != 0)
+                    fail(Format("partition %llu: primer pack at %llu out of place", i, klv.offset));
+                want = 1;
+                header_begin = klv.offset;
+            } else if (kind == KlvKind::kHeaderSet || kind == KlvKind::kOther) {
+                if (stage != 1)
+                    fail(Format("partition %llu: header metadata packet at %llu outside the "
+                                "header metadata",
+                                i, klv.offset));
+            } else if (kind == KlvKind::kIndexSegment) {
+                if (stage > 2)
+                    fail(Format("partition %llu: index segment at %llu after essence", i,
+                                klv.offset));
+                if (stage < 2)
+                    index_begin = klv.offset;
+                want = 2;
+            } else if (kind == KlvKind::kEssence) {
+                want = 3;
+            } else if (kind == KlvKind::kPartition || kind == KlvKind::kRip) {
+                fail(Format("partition %llu: stray pack at %llu", i, klv.offset));
+            }
+            if (want > stage) {
+                if (stage == 1)
+                    header_end = klv.offset;
+                if (stage == 2)
+                    index_end = klv.offset;
+                stage = want;
+            }
+        }
+        const uint64_t end = p.end_klv < file.klvs.size() ? file.klvs[p.end_klv].offset : file.size;
+        if (stage == 1)
+            header_end = end;
+        if (stage == 2)
+            index_end = end;
+        const uint64_t pack_end = file.klvs[p.klv].End();
+        if (header_begin != 0) {
+            const uint64_t from_primer = header_end - header_begin;
+            const uint64_t from_pack = header_end - pack_end;
+            if (p.header_byte_count != from_primer && p.header_byte_count != from_pack)
+                fail(Format("partition %llu: HeaderByteCount %llu, header metadata holds %llu",
+                            i, p.header_byte_count, from_primer));
+        } else if (p.header_byte_count != 0) {
+            fail(Format("partition %llu: HeaderByteCount %llu without header metadata", i,
+                        p.header_byte_count));
+        }
+        if (index_begin != 0) {
+            if (p.index_byte_count != index_end - index_begin)
+                fail(Format("partition %llu: IndexByteCount %llu, index segments hold %llu", i,
+                            p.index_byte_count, index_end - index_begin));
+            if (p.index_sid == 0)
+                fail(Format("partition %llu: index segments but IndexSID 0", i));
+        } else if (p.index_byte_count != 0) {
+            fail(Format("partition %llu: IndexByteCount %llu without index segments", i,
+                        p.index_byte_count));
+        }
+        if (p.essence_bytes != 0) {
+            if (p.body_sid == 0)
+                fail(Format("partition %llu: essence but BodySID 0", i));
+            if (p.body_offset != body_bytes[p.body_sid])
+                fail(Format("partition %llu: BodyOffset %llu, %llu essence bytes precede it", i,
+                            p.body_offset, body_bytes[p.body_sid]));
+            body_bytes[p.body_sid] += p.essence_bytes;
+        }
+    }
+
+    // Header metadata: every local set exactly filled by its items, every
+    // dynamic tag in the primer.
+    for (size_t k = header.first_klv; k < header.end_klv; ++k) {
+        const Klv& klv = file.klvs[k];
+        if (KindOf(klv.key) != KlvKind::kHeaderSet)
+            continue;
+        std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader) -> std::string {
+            if (tag >= 0x8000 && !file.primer.count(tag))
+                return Format("set at %llu: dynamic tag %04llx not in the primer", klv.offset, tag);
+            if (tag == 0)
+                return Format("set at %llu: tag 0", klv.offset);
+            return {};
+        });
+        if (!e.empty())
+            fail(e);
+    }
+
+    // Index segments against the essence they describe.
+    std::map<uint32_t, int64_t> next_start;  // by IndexSID
+    for (const IndexSegment& s : file.segments) {
+        const PartitionPack& p = file.partitions[s.partition];
+        if (s.index_sid != p.index_sid)
+            fail(Format("index segment at %llu: IndexSID %llu in a partition of IndexSID %llu",
+                        file.klvs[s.klv].offset, s.index_sid, p.index_sid));
+        if (s.rate_num == 0 || s.rate_den == 0)
+            fail(Format("index segment at %llu: edit rate %llu/%llu", file.klvs[s.klv].offset,
+                        s.rate_num, s.rate_den));
+        auto it = next_start.find(s.index_sid);
+        if (it != next_start.end() && it->second != s.start)
+            fail(Format("index segment at %llu: starts at %llu, previous ended at %llu",
+                        file.klvs[s.klv].offset, static_cast<unsigned long long>(s.start),
+                        static_cast<unsigned long long>(it->second)));
+        next_start[s.index_sid] = s.start + s.duration;
+        const auto starts = EssenceStarts(file, s.body_sid);
+        auto is_start = [&](uint64_t off) { return starts.count(off) != 0; };
+        if (!s.entries.empty()) {
+            if (static_cast<int64_t>(s.entries.size()) != s.duration)
+                fail(Format("index segment at %llu: %llu entries for a duration of %llu",
+                            file.klvs[s.klv].offset, s.entries.size(),
+                            static_cast<unsigned long long>(s.duration)));
+            for (size_t e = 0; e < s.entries.size(); ++e) {
+                const IndexEntry& entry = s.entries[e];
+                if (!is_start(entry.stream_offset)) {
+                    fail(Format("index segment at %llu: entry %llu points at stream offset %llu, "
+                                "no essence packet starts there",
+                                file.klvs[s.klv].offset, e, entry.stream_offset));
+                    continue;
+                }
+                for (const DeltaEntry& d : s.deltas) {
+                    uint64_t off = entry.stream_offset + d.element_delta;
+                    if (d.slice > 0) {
+                        if (d.slice > entry.slice_offsets.size()) {
+                            fail(Format("index segment at %llu: delta of slice %llu without its "
+                                        "slice offset",
+                                        file.klvs[s.klv].offset, d.slice));
+                            continue;
+                        }
+                        off += entry.slice_offsets[d.slice - 1];
+                    }
+                    if (!is_start(off))
+                        fail(Format("index segment at %llu: entry %llu, element at stream offset "
+                                    "%llu is not a packet start",
+                                    file.klvs[s.klv].offset, e, off));
+                }
+            }
+        } else if (s.edit_unit_byte_count != 0) {
+            const uint64_t total = body_bytes[s.body_sid];
+            const uint64_t expected =
+                static_cast<uint64_t>(s.start + s.duration) * s.edit_unit_byte_count;
+            if (total != expected)
+                fail(Format("index segment at %llu: %llu essence bytes, expected %llu for the "
+                            "constant edit-unit size",
+                            file.klvs[s.klv].offset, total, expected));
+            for (int64_t e = s.start; e < s.start + s.duration; ++e) {
+                const uint64_t base = static_cast<uint64_t>(e) * s.edit_unit_byte_count;
+                if (!is_start(base)) {
+                    fail(Format("index segment at %llu: edit unit %llu at stream offset %llu is "
+                                "not a packet start",
+                                file.klvs[s.klv].offset, static_cast<unsigned long long>(e),
+                                base));
+                    break;
+                }
+                for (const DeltaEntry& d : s.deltas)
+                    if (d.slice == 0 && !is_start(base + d.element_delta))
+                        fail(Format("index segment at %llu: element delta %llu of edit unit %llu "
+                                    "is not a packet start",
+                                    file.klvs[s.klv].offset, d.element_delta,
+                                    static_cast<unsigned long long>(e)));
+            }
+        }
+    }
+
+    // The random index pack.
+    if (!file.has_rip) {
+        if (options.expect_rip)
+            fail("no random index pack");
+    } else {
+        const Klv& rip = file.klvs[file.rip.klv];
+        if (file.rip.klv + 1 != file.klvs.size())
+            fail("the random index pack is not the last packet");
+        if (file.rip.length != rip.End() - rip.offset)
+            fail(Format("random index pack: Length %llu, pack is %llu bytes", file.rip.length,
+                        rip.End() - rip.offset));
+        if (file.rip.entries.size() != file.partitions.size())
+            fail(Format("random index pack: %llu entries for %llu partitions",
+                        file.rip.entries.size(), file.partitions.size()));
+        for (size_t i = 0; i < std::min(file.rip.entries.size(), file.partitions.size()); ++i) {
+            const auto& [sid, offset] = file.rip.entries[i];
+            if (offset != file.partitions[i].offset || sid != file.partitions[i].body_sid)
+                fail(Format("random index pack entry %llu: (%llu, %llu) does not match its "
+                            "partition",
+                            i, sid, offset));
+        }
+    }
+    return problems;
+}
+
+void OutputFiles::Take(mux_output_sample& sample)
+{
+    File& f = files_[sample.output_index];
+    const uint8_t* src = sample.buffer;
+    if (sample.offset < 0) {
+        f.appended[f.bytes.size()] = sample.size;
+        if (sample.size)
+            f.bytes.insert(f.bytes.end(), src, src + sample.size);
+    } else {
+        const uint64_t at = static_cast<uint64_t>(sample.offset);
+        auto it = f.appended.find(at);
+        if (it == f.appended.end() || it->second != sample.size)
+            problems_.push_back(Format("output %llu: rewrite of %llu bytes at %llu does not match "
+                                       "a first write",
+                                       sample.output_index, sample.size, at));
+        if (at + sample.size > f.bytes.size())
+            problems_.push_back(Format("output %llu: rewrite at %llu runs past the end (%llu)",
+                                       sample.output_index, at, f.bytes.size()));
+        else if (sample.size)
+            std::memcpy(f.bytes.data() + at, src, sample.size);
+        ++f.rewrites;
+    }
+    if (sample.buffer)
+        sample.release(sample.buffer);
+    sample.buffer = nullptr;
+}
+
+size_t OutputFiles::Rewrites(uint32_t output) const
+{
+    auto it = files_.find(output);
+    return it == files_.end() ? 0 : it->second.rewrites;
+}
+
+std::vector<uint32_t> OutputFiles::Outputs() const
+{
+    std::vector<uint32_t> out;
+    for (const auto& [index, f] : files_)
+        out.push_back(index);
+    return out;
+}
+
+}  // namespace mxfread
