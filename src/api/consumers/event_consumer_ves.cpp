@@ -1,6 +1,6 @@
 #include "api/consumers/event_consumer_ves.h"
 
-#include "spl/framework/base_event.h"
+#include "api/consumers/consumer_events.h"
 
 using namespace SPL_VES;
 
@@ -11,13 +11,6 @@ constexpr uint32_t kStageSequence = 60;
 constexpr uint32_t kStageGop = 50;
 constexpr uint32_t kStagePicture = 30;
 constexpr uint8_t kFramePicture = 3;
-
-template <typename T>
-const T* HeaderOf(SPL::BaseEvent* event)
-{
-    auto* parsed = dynamic_cast<SPL::BaseEventParser<T>*>(event);
-    return parsed == nullptr ? nullptr : parsed->GetHeader();
-}
 
 }  // namespace
 
@@ -47,21 +40,21 @@ void CEventConsumerVES::InitFromDescriptor(const VESSeqHdr& seq_hdr, const VESSe
 
 void CEventConsumerVES::Notify(SPL::StreamStateHelper* source)
 {
-    SPL::BaseEvent* event = source == nullptr ? nullptr : source->GetEvent();
+    SPL::BaseEvent* event = CurrentEvent(source);
     if (event == nullptr)
         return;
     const auto position = static_cast<int64_t>(event->GetPosition());
-    if (const auto* h = HeaderOf<VESSeqHdr>(event))
+    if (const auto* h = EventHeader<VESSeqHdr>(event))
         OnSequenceHeader(*h, position);
-    else if (const auto* e = HeaderOf<VESSeqExt>(event))
+    else if (const auto* e = EventHeader<VESSeqExt>(event))
         seq_ext_ = *e;
-    else if (const auto* g = HeaderOf<VESGop>(event))
+    else if (const auto* g = EventHeader<VESGop>(event))
         OnGroupOfPictures(*g, position);
-    else if (const auto* p = HeaderOf<VESPictureHdr>(event))
+    else if (const auto* p = EventHeader<VESPictureHdr>(event))
         OnPictureHeader(*p, position);
-    else if (const auto* c = HeaderOf<VESPictureCodingExt>(event))
+    else if (const auto* c = EventHeader<VESPictureCodingExt>(event))
         picture_coding_ext_ = *c;
-    else if (const auto* d = HeaderOf<VESHdrSeqDisplayExt>(event))
+    else if (const auto* d = EventHeader<VESHdrSeqDisplayExt>(event))
         seq_display_ext_ = *d;
 }
 

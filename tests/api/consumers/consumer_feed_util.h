@@ -11,6 +11,11 @@
 #include "consumer_test_util.h"
 #include "spl/framework/parser_processor.h"
 
+#include <limits>
+
+// A pts or dts the test does not check.
+inline constexpr int64_t kAnyTime = std::numeric_limits<int64_t>::min();
+
 // An au_struct with the fields the image-format tests check.
 struct ExpectedUnit {
     uint64_t position;
@@ -46,8 +51,12 @@ inline void ExpectUnits(const std::vector<au_struct>& units, const std::vector<E
         EXPECT_EQ(units[i].size, expected[i].size);
         EXPECT_EQ(units[i].payload_size, static_cast<uint64_t>(expected[i].size));
         EXPECT_EQ(units[i].type, expected[i].type);
-        EXPECT_EQ(units[i].pts, expected[i].pts);
-        EXPECT_EQ(units[i].dts, expected[i].dts);
+        if (expected[i].pts != kAnyTime) {
+            EXPECT_EQ(units[i].pts, expected[i].pts);
+        }
+        if (expected[i].dts != kAnyTime) {
+            EXPECT_EQ(units[i].dts, expected[i].dts);
+        }
     }
 }
 
