@@ -235,3 +235,29 @@ TEST(EventConsumerVES, BitRateChangeAndPicturesBeforeTheSequence)
     EXPECT_EQ(collector.units[0].seq_header_length, 22u);
     EXPECT_EQ(collector.units[0].flags, 1u);
 }
+
+// An input time stamp belongs to the picture header, not to the sequence
+// header in front of it: a stamp at the first picture (offset 30) times the
+// first unit, one at the third picture the third.
+TEST(EventConsumerVES, TimeStampsAreTakenAtThePicture)
+{
+    const std::vector<uint8_t> data = spl_test::ReadFixture("mpeg2/m2v_576i25_422_intra.m2v");
+    TimestampRing stamps(8);
+    stamps.Push(Stamp(30, 900000));
+    stamps.Push(Stamp(37360, 5000000));
+    VesProcessor processor;
+    CEventConsumerVES consumer(&stamps, nullptr);
+    processor.GetStream().Subscribe(&consumer);
+    AuCollector collector;
+    consumer.Subscribe(&collector);
+    init_struct info{};
+    consumer.PublishStreamInfo(info);
+    spl_test::FeedInChunks(processor, data, 4096);
+    consumer.FlushAt(static_cast<int64_t>(data.size()));
+    ASSERT_EQ(collector.units.size(), 3u);
+    EXPECT_EQ(collector.units[0].pts, 900000);
+    EXPECT_EQ(collector.units[1].pts, 900000 + d25);
+    EXPECT_EQ(collector.units[2].pts, 5000000);
+    EXPECT_EQ(collector.units[2].dts, 900000 + d25);
+    EXPECT_EQ(stamps.GetCount(), 0u);
+}

@@ -416,3 +416,23 @@ TEST(EventConsumerPcm, PushBlockTimesTheNextBlock)
     EXPECT_EQ(collector.units[3].size, 100);
     EXPECT_EQ(collector.units[3].pts, 541000);
 }
+
+// A block format without a sample rate gives no block duration (instead of
+// dividing by zero); the next block's pts then repeats the last one.
+TEST(EventConsumerPcm, BlockFormatWithoutSampleRate)
+{
+    CEventConsumerPCM consumer(nullptr, nullptr);
+    AuCollector collector;
+    consumer.Subscribe(&collector);
+    pcm_block_params format{};
+    format.bytes_per_sample_frame = 4;
+    for (uint64_t position : {0u, 400u}) {
+        au_struct au = DefaultAuStruct();
+        au.position = position;
+        au.size = 400;
+        consumer.PushBlock(au, format);
+    }
+    EXPECT_EQ(consumer.GetFrameDuration(), 0.0);
+    ASSERT_EQ(collector.units.size(), 2u);
+    EXPECT_EQ(collector.units[1].pts, 0);
+}
