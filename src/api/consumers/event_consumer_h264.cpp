@@ -83,7 +83,8 @@ void CEventConsumerH264::InitFromDescriptor(const H264StreamDescriptor& descript
 
 void CEventConsumerH264::Notify(SPL::StreamStateHelper* source)
 {
-    PassThrough(source);
+    if (!low_delay_)
+        PassThrough(source);
     SPL::BaseEvent* event = source != nullptr ? source->GetEvent() : nullptr;
     if (event == nullptr)
         return;
@@ -102,7 +103,8 @@ void CEventConsumerH264::Notify(SPL::StreamStateHelper* source)
     } else if (auto* e = dynamic_cast<SPL::BaseEventParser<H264HdrAccessUD>*>(event)) {
         OnAccessUnitDelimiter(e);
     } else if (auto* e = dynamic_cast<SPL::BaseEventParser<H264HdrPrefix>*>(event)) {
-        OnPrefix(e);
+        if (!low_delay_)
+            OnPrefix(e);
     } else if (auto* e = dynamic_cast<SPL::BaseEventParser<H264HdrEndOfSeq>*>(event)) {
         OnEndOfSequence(e);
     }
@@ -150,7 +152,8 @@ void CEventConsumerH264::ApplyRecord(int index)
     seq_header_start_ = r.sps_position;
     seq_header_end_ = r.first_position;
     picture_start_ = r.picture_position;
-    end_of_sequence_ = r.end_of_sequence;
+    if (!low_delay_)
+        end_of_sequence_ = r.end_of_sequence;
     pps_seen_ = r.pps_present;
 }
 
@@ -253,8 +256,16 @@ void CEventConsumerH264::OnSequenceParameterSet(SPL::BaseEventParser<H264HdrSeqP
     if (stage_ < kH264StageSps)
         StartRecord(position, kH264StageSps);
     h264_au_record& r = Current();
+    if (sps_.IsValid() && low_delay_) {
+        const uint32_t rate = sps.nal_hrd_parameters_present_flag != 0 ? H264NalHrdBitRate(sps) : 0;
+        const uint32_t old_rate = sps_.nal_hrd_parameters_present_flag != 0 ? H264NalHrdBitRate(sps_) : 0;
+        if (rate != old_rate) {
+            r.bitrate_changed = 1;
+            r.bit_rate = rate;
+        }
+    }
     if (sps_.IsValid()) {
-        if (sps.nal_hrd_parameters_present_flag != 0) {
+        if (sps.nal_hrd_parameters_present_flag != 0 && !low_delay_) {
             const uint32_t rate = H264NalHrdBitRate(sps);
             if (sps_.nal_hrd_parameters_present_flag != 0) {
                 const uint32_t old_rate = H264NalHrdBitRate(sps_);
@@ -289,7 +300,7 @@ void CEventConsumerH264::OnSequenceParameterSet(SPL::BaseEventParser<H264HdrSeqP
 void CEventConsumerH264::OnSlice(SPL::BaseEventParser<H264HdrSlice>* event)
 {
     const H264HdrSlice& slice = *event->GetHeader();
-    if (!sps_.IsValid() || slice.view_id != 0xFFFF)
+    if (!sps_.IsValid() || (slice.view_id != 0xFFFF && !low_delay_))
         return;
     const int64_t position = static_cast<int64_t>(event->GetPosition());
     // A stream that begins with a slice: the slice opens the first record.
@@ -314,7 +325,7 @@ void CEventConsumerH264::OnSlice(SPL::BaseEventParser<H264HdrSlice>* event)
                 record_count_ = 1;
             }
             slice_count_ = 0;
-        } else if (slice_state_.IsNewPicture() && record_count_ > 1) {
+        } else if (slice_state_.IsNewPicture() && record_count_ > 1 && !low_delay_) {
             h264_au_record& first_field = records_[record_count_ - 2];
             first_field.second_field_present = 1;
             first_field.second_field_type = PictureType(slice.slice_type);
@@ -331,6 +342,8 @@ void CEventConsumerH264::OnSlice(SPL::BaseEventParser<H264HdrSlice>* event)
     if (slice_count_ == 0) {
         if (const uint8_t type = PictureType(slice.slice_type); type != 0)
             r.type = type;
+        else if (low_delay_)
+            r.type = 4;
         r.nal_ref_idc = slice.nal_ref_idc;
         r.nal_unit_type = slice.nal_unit_type;
         r.field_picture = slice.field_pic_flag;
@@ -343,7 +356,12 @@ void CEventConsumerH264::OnSlice(SPL::BaseEventParser<H264HdrSlice>* event)
                 r.top_field_first = slice.bottom_field_flag == 0 ? 1 : 0;
             }
         }
-        r.poc = slice_state_.GetPOC();
+        if (!low_delay_)
+            r.poc = slice_state_.GetPOC();
+        else if (sps_.pic_order_cnt_type == 2)
+            r.poc = slice.frame_num;
+        else
+            r.poc = slice.pic_order_cnt_lsb / 2;
         r.field_order_count = static_cast<uint32_t>(static_cast<int32_t>(r.poc) / 2);
         r.picture_position = position;
     }

@@ -119,4 +119,21 @@ protected:
     uint32_t emit_index_ = 0;
     uint8_t record_count_ = 0;
     h264_au_record records_[3] = {};
+    // The low-delay variant's rules (below).
+    bool low_delay_ = false;
+};
+
+// The low-delay variant, chosen by the parser manager's low-delay switch:
+// no pass-through events and no prefix units, no view-id test and no second
+// fields, picture types outside the slice-type table give 4, the picture
+// order key is frame_num (order type 2) or pic_order_cnt_lsb / 2, every NAL
+// HRD bit-rate difference is a change, and records do not carry the end of
+// sequence.
+class CEventConsumerH264_LD : public CEventConsumerH264 {
+public:
+    CEventConsumerH264_LD(TimestampRing* timestamps, ChunkRing* chunks)
+        : CEventConsumerH264(timestamps, chunks)
+    {
+        low_delay_ = true;
+    }
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "consumer_test_util.h"
@@ -215,4 +216,49 @@ TEST(H264ConsumerUnits, ZeroTimingValuesLeaveTheDurationUnknown)
             EXPECT_LT(std::llabs(au.dts), 27000000LL * 10) << au.position;
         }
     }
+}
+
+TEST(H264ConsumerUnits, LowDelayVariantDifferences)
+{
+    // Field pair with an SEI between, then an SP slice frame; picture order
+    // counts 8 and 12 in pic_order_cnt_lsb.
+    struct Out {
+        uint8_t second_field_present;
+        int16_t first_index;
+        uint8_t sp_type;
+        size_t pass_through;
+    };
+    auto run = [](CEventConsumerH264& consumer) {
+        const H264HdrSeqParSet sps = MakeSps({.frame_mbs_only = 0});
+        H264StreamDescriptor descriptor;
+        descriptor.sps = sps;
+        descriptor.sei.Reset();
+        consumer.InitFromDescriptor(descriptor);
+        AuCollector out;
+        consumer.Subscribe(&out);
+        init_struct info{};
+        consumer.PublishStreamInfo(info);
+        EventFeed feed(consumer);
+        feed.Slice(0, {1, 0, 8, 1, 0});
+        feed.Sei(100);
+        feed.Slice(120, {2, 0, 9, 1, 1});
+        feed.Slice(200, {4, 1, 12});
+        consumer.FlushAt(300);
+        EXPECT_EQ(out.units.size(), 2u);
+        const size_t pass = static_cast<size_t>(
+            std::count(out.states.begin(), out.states.end(), GPS_PassThrough));
+        return Out{out.units[0].second_field_present, out.units[0].display_index, out.units[1].type, pass};
+    };
+    CEventConsumerH264 normal(nullptr, nullptr);
+    CEventConsumerH264_LD low_delay(nullptr, nullptr);
+    const Out a = run(normal);
+    const Out b = run(low_delay);
+    EXPECT_EQ(a.second_field_present, 1);
+    EXPECT_EQ(b.second_field_present, 0);
+    EXPECT_EQ(a.first_index, 8);  // picture order count of the top field
+    EXPECT_EQ(b.first_index, 4);  // pic_order_cnt_lsb / 2
+    EXPECT_EQ(a.sp_type, 0);      // outside the table: left as it was
+    EXPECT_EQ(b.sp_type, 4);
+    EXPECT_EQ(a.pass_through, 4u);
+    EXPECT_EQ(b.pass_through, 0u);
 }

@@ -42,7 +42,7 @@ inline H264HdrSeqParSet MakeSps(const SpsValues& v)
 }
 
 struct SliceValues {
-    uint8_t type;  // picture type 1 I, 2 P, 3 B
+    uint8_t type;  // picture type 1 I, 2 P, 3 B; 4 an SP slice
     uint32_t frame_num = 0;
     uint32_t poc_lsb = 0;
     uint8_t field = 0;
@@ -107,7 +107,7 @@ public:
     }
     void Slice(uint64_t position, const SliceValues& v)
     {
-        static const uint8_t kSliceType[] = {0, 7, 5, 6};
+        static const uint8_t kSliceType[] = {0, 7, 5, 6, 3};  // 4: an SP slice
         H264HdrSlice slice;
         slice.Reset();
         slice.slice_type = kSliceType[v.type];
