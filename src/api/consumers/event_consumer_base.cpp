@@ -154,10 +154,7 @@ bool CEventConsumerBase::TakeSideInfo(int64_t position, uint32_t& flags, uint8_t
 
 void CEventConsumerBase::PublishStreamInfo(init_struct& info)
 {
-    struct ReleaseExtraData {
-        init_struct& record;
-        ~ReleaseExtraData() { std::vector<uint8_t>().swap(record.extra_data); }
-    } release{info};
+    ExtraDataRelease release{info};
     info_event_.Fill(0, nullptr, 0, &info);
     SetState(GPS_StreamInfo);
     SetEvent(&info_event_);

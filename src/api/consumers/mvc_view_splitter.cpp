@@ -138,10 +138,7 @@ void MVCViewSplitter::OnStreamInfo(const init_struct& info)
     init_struct copy = info;
     copy.view_managers = view_pointers_.data();
     copy.view_count = kViewCount;
-    struct ReleaseExtraData {
-        init_struct& record;
-        ~ReleaseExtraData() { std::vector<uint8_t>().swap(record.extra_data); }
-    } release{copy};
+    ExtraDataRelease release{copy};
     info_event_.Fill(0, nullptr, 0, &copy);
     NotifyEvent(GPS_StreamInfo, &info_event_);
     for (IMvcView* view : view_pointers_) {

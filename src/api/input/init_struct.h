@@ -90,3 +90,10 @@ struct init_struct {
     IMvcView* const* view_managers;
     uint32_t view_count;
 };
+
+// Frees a set-up record's extra data when it goes out of scope (also when a
+// listener of the publication throws).
+struct ExtraDataRelease {
+    init_struct& record;
+    ~ExtraDataRelease() { std::vector<uint8_t>().swap(record.extra_data); }
+};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -250,4 +251,55 @@ TEST(RingBuffer, GrowLinearisesTheData)
         ReadStream(ring, 70);
         ParseStream(ring, ring.GetUnparsedBytes());
     }
+}
+
+TEST(RingBuffer, WriterAndParserOnTwoThreads)
+{
+    // The hook appends on one thread while another parses and reads; the
+    // locks keep every byte and position consistent.
+    CRingBufferBase ring(4096, 256, false);
+    constexpr uint64_t kTotal = 300000;
+    std::thread writer([&] {
+        uint64_t written = 0;
+        uint64_t step = 1;
+        while (written < kTotal) {
+            RingWindow window;
+            ring.GetWriteWindow(window);
+            uint64_t piece = window.length < step ? window.length : step;
+            if (piece > kTotal - written)
+                piece = kTotal - written;
+            for (uint64_t i = 0; i < piece; ++i)
+                window.data[i] = StreamByte(window.position + i);
+            window.Release();
+            if (piece > 0)
+                ring.CommitWrite(piece);
+            else
+                std::this_thread::yield();
+            written += piece;
+            step = step * 7 % 1499 + 1;
+        }
+    });
+    uint64_t done = 0;
+    bool ok = true;
+    std::vector<uint8_t> out(4096);
+    while (done < kTotal && ok) {
+        RingWindow window;
+        ring.GetReadWindow(window);
+        const uint64_t length = window.length;
+        for (uint64_t i = 0; i < length && ok; ++i)
+            ok = window.data[i] == StreamByte(window.position + i);
+        ok = ok && window.position == done;
+        window.Release();
+        if (length == 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        ring.AdvanceParsePosition(length);
+        ok = ok && ring.Read(out.data(), length) == 0;
+        done += length;
+    }
+    writer.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(done, kTotal);
+    EXPECT_EQ(ring.GetConsumed(), kTotal);
 }
