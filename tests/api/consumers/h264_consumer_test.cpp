@@ -33,11 +33,12 @@ struct H264Run {
     AuCollector out;
     uint32_t initial_delay = 0;  // right after the set-up from the detection
 
-    H264Run(const Bytes& stream, size_t chunk, TimestampRing* stamps = nullptr)
-        : consumer(stamps, nullptr)
+    // detect_on: the bytes detection sees (the stream itself by default).
+    H264Run(const Bytes& stream, size_t chunk, const Bytes* detect_on = nullptr)
     {
+        const Bytes& detected = detect_on != nullptr ? *detect_on : stream;
         H264StreamDescriptor descriptor;
-        EXPECT_TRUE(descriptor.Detect(stream.data(), stream.size(), true));
+        EXPECT_TRUE(descriptor.Detect(detected.data(), detected.size(), true));
         consumer.InitFromDescriptor(descriptor);
         initial_delay = consumer.GetInitialDelay();
         consumer.Subscribe(&out);
@@ -130,5 +131,33 @@ TEST(H264Consumer, FixturesGiveAccessUnitsWithTimes)
                 EXPECT_EQ(au.repeat_first_field, 0);
             }
         }
+    }
+}
+
+// Truncated and damaged streams: no crash, units stay inside the input and
+// keep decoding order by position.
+TEST(H264Consumer, DamagedStreamsStaySafe)
+{
+    const Bytes clean = LoadH264("high_1080i25_mbaff_bframes.h264");
+    for (int variant = 0; variant < 6; ++variant) {
+        Bytes stream = clean;
+        if (variant < 3) {
+            stream.resize(clean.size() * (variant + 1) / 4 + 13);  // cut inside a unit
+        } else {
+            uint32_t seed = 12345u * static_cast<uint32_t>(variant);
+            for (size_t i = 64; i < stream.size(); i += 97) {
+                seed = seed * 1103515245u + 12345u;
+                stream[i] = static_cast<uint8_t>(seed >> 16);
+            }
+        }
+        SCOPED_TRACE(variant);
+        H264Run run(stream, 188, &clean);
+        uint64_t next = 0;
+        for (const au_struct& au : run.out.units) {
+            EXPECT_EQ(au.position, next);
+            EXPECT_GE(au.size, 0);
+            next = au.position + static_cast<uint64_t>(au.size);
+        }
+        EXPECT_LE(next, stream.size());
     }
 }
