@@ -303,3 +303,15 @@ TEST(RingBuffer, WriterAndParserOnTwoThreads)
     EXPECT_EQ(done, kTotal);
     EXPECT_EQ(ring.GetConsumed(), kTotal);
 }
+
+#include "api/input/ring_sizes.h"
+
+TEST(RingBuffer, SizesPerInputKind)
+{
+    // 24-bit stereo PCM: H = 3 x 2 x 10,000 bytes.
+    static_assert(PcmRing(24, 2).head_room == 60000 && PcmRing(24, 2).size == 6000000);
+    static_assert(PcmRing(16, 8).head_room == 160000 && PcmRing(16, 8).size == 16000000);
+    static_assert(kVideoRing.size == 100 * kVideoRing.head_room);
+    CRingBufferBase ring(PcmRing(16, 2).size, PcmRing(16, 2).head_room, true);
+    EXPECT_EQ(ring.GetFreeSpace(), 4000000u - 40000u);
+}
