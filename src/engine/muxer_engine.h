@@ -15,6 +15,7 @@
 #include "engine/mux_engine_settings.h"
 #include "engine/mux_routing.h"
 #include "engine/mux_writer_choice.h"
+#include "engine/sample_queues.h"
 
 class CBaseStream;
 class CMXFFile;
@@ -66,7 +67,14 @@ public:
     // Registration; takes ownership of the record.
     int AddStream(mux_stream_info* record);
     int AttachStreamToOutput(uint32_t stream_id, uint32_t output_index, uint32_t channel);
+    // Queues the unit of the caller's stream, runs the edit-unit writer when
+    // the next edit unit is ready and reports the stream's throttle state in
+    // the caller's record. MUX_E_BAD_PARAMETER for an unknown stream (the
+    // block stays with the caller), MUX_E_NO_MEMORY for a refused push.
     int PutAccessUnit(au_struct* unit, mux_stream_info* stream, mux_data_block* block);
+    // Whether every stream holds what the next edit unit needs; sets each
+    // stream's ready flag.
+    bool IsEditUnitReady();
     int EndOfStream(uint32_t stream_id, uint32_t argument);
     void FlushQueues();
     void SetFinishing() { finishing_ = 1; }
@@ -88,6 +96,9 @@ public:
     // writer takes fewer bytes than offered.
     int WriteIndexIntoFile(bufstream* writer, uint8_t move);
     CIndexFileTables& IndexTables() { return index_; }
+
+    // The sample queues, for the edit-unit writers.
+    CMuxSampleQueues& Queues() { return queues_; }
 
     // For the file writers.
     int PushOutputSample(mux_output_sample* sample);
@@ -134,6 +145,8 @@ private:
     int AddDMTracks();
     // Runs the package builder chosen by validation.
     int BuildPackages();
+    // Runs the edit-unit writer chosen by validation once.
+    int WriteEditUnits();
 
     CMuxer* muxer_;
     OsCriticalSection put_lock_;
@@ -148,6 +161,7 @@ private:
     uint32_t drop_frame_state_ = 0;
     mux_engine_settings settings_{};
     std::vector<mux_engine_stream> streams_;
+    CMuxSampleQueues queues_;
     CIndexFileTables index_;
 
     // Output set-up (stream registration and validation).

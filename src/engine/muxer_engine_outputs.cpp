@@ -1,25 +1,67 @@
 // The engine's output side: the put path, the queue flush, the package
-// builders and the finish. Until the edit-unit writers are in place, puts
-// are refused, the package builders make nothing and the finish only runs
-// its closing reset.
+// builders and the finish. Until the edit-unit writers are in place, the
+// writer takes nothing from the queues, the package builders make nothing
+// and the finish only runs its closing reset.
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
+#include "engine/muxer.h"
 #include "engine/muxer_engine.h"
+#include "engine/mux_output_sample.h"
 
 int CMuxerEngine::BuildPackages()
 {
     return 0;
 }
 
-int CMuxerEngine::PutAccessUnit(au_struct*, mux_stream_info* stream, mux_data_block*)
+int CMuxerEngine::WriteEditUnits()
 {
-    ScopedLock guard(&put_lock_);
-    if (!stream || !FindStream(stream->id))
-        return MUX_E_BAD_PARAMETER;
-    return MUX_E_NOT_IMPLEMENTED;
+    return 0;
 }
 
-void CMuxerEngine::FlushQueues() {}
+bool CMuxerEngine::IsEditUnitReady()
+{
+    ScopedLock guard(&put_lock_);
+    mux_readiness_context context;
+    context.expected_streams = expected_streams_;
+    context.wrapping = settings_.wrapping;
+    context.operation_pattern = settings_.operation_pattern;
+    context.all_ended = all_ended_ != 0;
+    return queues_.IsEditUnitReady(streams_, context);
+}
+
+int CMuxerEngine::PutAccessUnit(au_struct* unit, mux_stream_info* stream, mux_data_block* block)
+{
+    ScopedLock guard(&put_lock_);
+    if (!unit || !stream || !block)
+        return MUX_E_BAD_PARAMETER;
+    mux_engine_stream* engine_stream = FindStream(stream->id);
+    if (!engine_stream)
+        return MUX_E_BAD_PARAMETER;
+    if (!queues_.Push(*unit, block, *engine_stream))
+        return MUX_E_NO_MEMORY;
+    bool ready = false;
+    int result = 0;
+    if (expected_streams_ != 0 && expected_streams_ == muxer_->Statistics().stream_counts[kStatAll]) {
+        ready = IsEditUnitReady();
+        if (ready) {
+            result = WriteEditUnits();
+            if (result < 0)
+                return result;
+        }
+    }
+    if (stream->queue_limit != 0 && queues_.Count(stream->id, 0) > stream->queue_limit) {
+        stream->throttle_state = 2;
+        return result;
+    }
+    stream->throttle_state = ready ? 1 : 0;
+    return result;
+}
+
+void CMuxerEngine::FlushQueues()
+{
+    ScopedLock guard(&put_lock_);
+    queues_.Flush();
+}
 
 int CMuxerEngine::Finish()
 {
