@@ -10,6 +10,7 @@
 #include "common/meta_records.h"
 #include "mxf/metadata/data_track.h"
 #include "mxf/metadata/dm_frameworks.h"
+#include "mxf/metadata/multiple_descriptor.h"
 #include "package_test_util.h"
 
 using namespace mxftest;
@@ -373,4 +374,24 @@ TEST_F(PackageTest, DMTrackWithoutHeaderMetadataIsRefused)
     EXPECT_TRUE(package->GetTrackMap().empty());
     EXPECT_EQ(package->GetChildCount(), 0u);
     EXPECT_EQ(package->AddTrack(nullptr), MUX_E_BAD_PARAMETER);
+}
+
+// Descriptors are found among the package's children by dictionary name,
+// or inside the multiple descriptor when the package has one.
+TEST_F(PackageTest, FindDescriptorByName)
+{
+    HeaderStandIn h;
+    auto package = h.Package(false);
+    const uint8_t* cdci = KeyDictionary::GetKeyByName("CDCIPictureDescriptor");
+    auto* descriptor = new CKLVObject(cdci, package.get());
+    package->AddChild(descriptor);
+    EXPECT_EQ(package->FindDescriptor("CDCIPictureDescriptor", 2), descriptor);
+    EXPECT_EQ(package->FindDescriptor("GenericSoundDescriptor", 2), nullptr);
+    EXPECT_EQ(package->FindDescriptor("NoSuchName", 2), nullptr);
+    EXPECT_EQ(package->FindDescriptor(nullptr, 2), nullptr);
+
+    auto* multiple = new CMultipleDescriptor(KeyDictionary::GetKeyByName("MultipleDescriptorSet"), package.get());
+    package->AddChild(multiple);
+    package->SetMultipleDescriptor(multiple);
+    EXPECT_EQ(package->FindDescriptor("CDCIPictureDescriptor", 2), nullptr);
 }
