@@ -18,23 +18,6 @@ using namespace mxftest;
 
 namespace {
 
-// A DM track record for a reservation, as the engine makes it.
-mux_track_info DMRecord(mxf_meta_record* reservation, bool isStatic, bool event, bool reserveFill = false)
-{
-    mux_track_info r;
-    r.kind = MUX_TRACK_DM;
-    r.track_id = reservation->id + 1000;
-    r.edit_rate_num = 25;
-    r.edit_rate_den = 1;
-    r.descriptive_metadata = 1;
-    r.is_static = isStatic;
-    r.is_event = event;
-    r.reserve_fill = reserveFill;
-    r.reservation = reservation;
-    r.essence_container_label = std::make_unique<UL>(kDMDD);
-    return r;
-}
-
 mxf_meta_record Reservation(uint32_t type, uint32_t id, void* payload)
 {
     mxf_meta_record r{};

@@ -106,15 +106,7 @@ TEST_F(DMReadBack, MediaInfoReadsTheAS11Frameworks)
         reservations[i].type = types[i];
         reservations[i].id = 1 + i;
         reservations[i].payload = payloads[i];
-        mux_track_info dm;
-        dm.kind = MUX_TRACK_DM;
-        dm.track_id = 1001 + i;
-        dm.edit_rate_num = 25;
-        dm.edit_rate_den = 1;
-        dm.descriptive_metadata = 1;
-        dm.is_static = types[i] != kMetaAs11Segmentation;
-        dm.reservation = &reservations[i];
-        dm.essence_container_label = std::make_unique<UL>(kDMDD);
+        mux_track_info dm = DMRecord(&reservations[i], types[i] != kMetaAs11Segmentation, false);
         ASSERT_EQ(material->AddTrack(&dm), 0);
     }
     material->SetTrackDuration(250, -1);

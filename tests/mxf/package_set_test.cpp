@@ -72,19 +72,6 @@ struct P2Reservation {
     uint8_t payload[4] = {1, 2, 3, 4};
 };
 
-mux_track_info DMTrack(mxf_meta_record* reservation, bool isStatic, bool event)
-{
-    mux_track_info r = Essence(MUX_TRACK_DM, reservation->id + 1000);
-    r.track_number = 0;
-    r.descriptive_metadata = 1;
-    r.reserve_fill = 1;
-    r.is_static = isStatic;
-    r.is_event = event;
-    r.reservation = reservation;
-    r.essence_container_label = std::make_unique<UL>(kDMDD);
-    return r;
-}
-
 Bytes Rate(uint32_t num, uint32_t den)
 {
     return Concat({BE(num, 4), BE(den, 4)});
@@ -333,7 +320,7 @@ TEST_F(PackageTest, ReservedDMTrackPosition)
         HeaderStandIn h(false);
         auto package = h.Package(true);
         P2Reservation p2;
-        mux_track_info dm = DMTrack(&p2.record, c.isStatic, !c.isStatic);
+        mux_track_info dm = DMRecord(&p2.record, c.isStatic, !c.isStatic, true);
         ASSERT_EQ(package->AddTrack(&dm), 0);
         ASSERT_EQ(h.metadata->GetChildCount(), 2u);  // preface, then the DM track
         const uint64_t existing = h.partition.GetPack()->CalcTotalLength(true) + h.preface->CalcTotalLength(true);
@@ -368,7 +355,7 @@ TEST_F(PackageTest, DMTrackWithoutHeaderMetadataIsRefused)
     auto package = h.Package(true);
     package->SetHeaderPartition(nullptr);
     P2Reservation p2;
-    mux_track_info dm = DMTrack(&p2.record, true, false);
+    mux_track_info dm = DMRecord(&p2.record, true, false, true);
     EXPECT_EQ(package->AddTrack(&dm), MUX_E_NOT_FOUND);
     EXPECT_EQ(package->GetTracks().GetCount(), 0u);
     EXPECT_TRUE(package->GetTrackMap().empty());

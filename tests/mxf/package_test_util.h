@@ -12,6 +12,7 @@
 
 #include "common/base_stream.h"
 #include "common/clock_source.h"
+#include "common/meta_records.h"
 #include "engine/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/klv/klv_container.h"
@@ -146,6 +147,24 @@ struct HeaderStandIn {
     CPrimerPack* primer = nullptr;
     CPrefaceSet* preface = nullptr;
 };
+
+// A DM track record for a reservation, as the engine makes it: TrackID =
+// reservation id + 1000, the file's edit rate 25/1, the DM data definition.
+inline mux_track_info DMRecord(mxf_meta_record* reservation, bool isStatic, bool event, bool reserveFill = false)
+{
+    mux_track_info r;
+    r.kind = MUX_TRACK_DM;
+    r.track_id = reservation->id + 1000;
+    r.edit_rate_num = 25;
+    r.edit_rate_den = 1;
+    r.descriptive_metadata = 1;
+    r.is_static = isStatic;
+    r.is_event = event;
+    r.reserve_fill = reserveFill;
+    r.reservation = reservation;
+    r.essence_container_label = std::make_unique<UL>(kDMDD);
+    return r;
+}
 
 inline Bytes BE(uint64_t value, int bytes)
 {
