@@ -506,6 +506,10 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
                             static_cast<unsigned long long>(s.duration)));
             for (size_t e = 0; e < s.entries.size(); ++e) {
                 const IndexEntry& entry = s.entries[e];
+                // Every element lies inside its own edit unit.
+                const uint64_t unit_end = e + 1 < s.entries.size()
+                                              ? s.entries[e + 1].stream_offset
+                                              : body_bytes[s.body_sid];
                 if (!is_start(entry.stream_offset)) {
                     fail(Format("index segment at %llu: entry %llu points at stream offset %llu, "
                                 "no essence packet starts there",
@@ -523,9 +527,9 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
                         }
                         off += entry.slice_offsets[d.slice - 1];
                     }
-                    if (!is_start(off))
+                    if (!is_start(off) || off >= unit_end)
                         fail(Format("index segment at %llu: entry %llu, element at stream offset "
-                                    "%llu is not a packet start",
+                                    "%llu is not a packet start of its edit unit",
                                     file.klvs[s.klv].offset, e, off));
                 }
             }

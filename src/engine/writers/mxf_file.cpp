@@ -4,6 +4,8 @@
 
 #include "common/error_codes.h"
 #include "engine/writers/layout_settings_fill.h"
+#include "mxf/partition/base_partition.h"
+#include "mxf/partition/random_index_pack.h"
 
 CMXFFile::CMXFFile(CMuxerEngine* engine)
     : essence_containers_(new ULBatch()), engine_(engine)
@@ -93,11 +95,6 @@ int CMXFFile::Start()
     layout_flags_ = settings_.layout_flags;
     header_pending_ = 0;
     return WriteHeader();
-}
-
-int CMXFFile::WriteHeader()
-{
-    return 0;
 }
 
 mux_track_info* CMXFFile::FindTrack(uint32_t stream_track_id, uint32_t channel) const

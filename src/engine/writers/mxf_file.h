@@ -7,14 +7,55 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "engine/mux_engine_settings.h"
 #include "engine/mux_track_info.h"
 #include "engine/writers/mux_file_context.h"
+#include "engine/writers/mxf_file_gop.h"
 #include "mxf/klv/ul_batch.h"
 
+class CBasePartition;
+class CBodyPartition;
+class CEditUnit;
+class CIndexTable;
+class CKLVObject;
 class CMuxerEngine;
+class CRandomIndexPack;
+struct IndexEntry;
 struct mxf_meta_record;
+
+// Essence types whose edit units differ in size: each of their elements
+// ends an index slice, and their files are indexed edit unit by edit unit.
+inline constexpr bool IsVariableSizeEssence(uint32_t type)
+{
+    return type == 10 || type == 12 || type == 13 || type == 15 || type == 16 || type == 41 ||
+           type == 51;
+}
+
+// Value length of a clip-wrapped element until the end of the file: the
+// largest that its 8-byte BER length holds.
+inline constexpr uint64_t kMuxClipUnknownLength = 0x00FFFFFFFFFFFFFFull;
+
+// MPEG-2 elementary-stream frame wrapping, version 1 or 2 of the label.
+bool IsMpeg2FrameWrapping(const UL* label);
+
+// The fill that follows a partition written with a fixed target size:
+// target minus content, grown by whole grid steps while the gap is not 0
+// but too small for a fill key and its BER length. grid 0 leaves it as is.
+uint64_t PartitionFillLength(uint64_t target, uint64_t content, uint64_t grid,
+                             uint32_t ber_length_size);
+
+// Edit units of one OP-Atom or OP1a body partition.
+struct mux_partition_rule {
+    uint32_t gop_step;        // GOP step of the essence type and rate (0 for none)
+    uint32_t default_length;  // edit units of a partition without a limit
+};
+mux_partition_rule PartitionRule(uint32_t essence_type, uint32_t rate_numerator);
+// True when a partition of `in_partition` edit units is to be closed before
+// the next `step` edit units (0: the GOP step) under the given limit.
+bool PartitionCutDue(const mux_partition_rule& rule, uint32_t partition_limit, uint32_t step,
+                     uint64_t in_partition);
 
 // Key of a track in a file's track maps. Tracks are walked grouped by
 // track-number base, then by stream track id, then by channel; the ordinal
@@ -76,15 +117,96 @@ public:
     const mux_engine_settings& EngineSettings() const { return settings_; }
     CMuxerEngine* Engine() { return engine_; }
 
+    // Slot 1: the index partition of a track with MPEG-2 elementary-stream
+    // frame wrapping, after the file's first edit unit (eu may be null).
+    virtual int OpenIndexPartition(mux_track_info* track, CEditUnit* eu);
+    // Slot 2: writes the index partition once.
+    virtual int FlushIndexPartition();
+    // Slot 3: appends one entry to the first segment of the index partition,
+    // or of the current body partition.
+    virtual int AddIndexEntry(const IndexEntry& entry, mux_track_info* track);
+    virtual uint64_t GetPartitionStart() { return partition_start_; }
+    virtual uint64_t GetBodyOffset() { return body_offset_; }
+    // Slot 6: delta entries of the current segment from its first edit unit.
+    virtual int PrepareDeltaEntries(CEditUnit* eu);
+    // Slot 7: the entry's slice offsets, the running sums of the slices.
+    virtual int GetSliceOffsets(IndexEntry& entry, CEditUnit* eu);
+    virtual void AddBodyBytes(uint64_t n) { body_offset_ += n; }
+    // Slot 9: every written partition again, closed and complete, with the
+    // footer's offset (unless the settings switch it off).
+    virtual int RewritePartitions();
+    // Slot 11: footer, final header metadata, rewrite, clip element length.
+    virtual int WriteFooter();
+    // Slot 12: the header metadata of the header partition.
+    virtual int BuildHeaderMetadata(CBasePartition* header);
+    // Slot 13: durations and descriptor statistics at the end.
+    virtual int FinalizeHeaderMetadata(CBasePartition* header);
+    virtual int Reserved() { return 0; }
+
+    // Adds the time addend, measures and counts the edit unit, writes the
+    // pending header with its constant edit-unit size, then the edit unit.
+    int WriteEditUnit(CEditUnit* eu, uint32_t frame_count, uint32_t drop_frame);
+    // The partition cut of OP-Atom, OP1a (and OP1b) files.
+    int CutPartition(uint32_t body_sid, mux_track_info* track, uint32_t step);
+    // Clip writer bookkeeping: total and partition edit units grow by n;
+    // the selected tracks take the total.
+    void AddEditUnits(uint32_t selector, uint64_t n);
+    void SetTrackDuration(uint32_t selector, uint64_t n);
+    // Writes the footer.
+    int Finish() { return WriteFooter(); }
+    // Bytes appended to the output so far, and the pending header.
+    uint64_t GetOutputPosition(uint32_t output_index);
+
+    // Counters and partitions, for the engine and the tests.
+    uint64_t TotalEditUnits() const { return total_edit_units_; }
+    uint64_t EditUnitsInPartition() const { return edit_units_in_partition_; }
+    uint32_t LastEditUnitSize() const { return last_edit_unit_size_; }
+    void SetLastEditUnitSize(uint32_t size) { last_edit_unit_size_ = size; }
+    bool HeaderPending() const { return header_pending_ != 0; }
+    CBasePartition* HeaderPartition() const { return header_; }
+    CBodyPartition* CurrentBodyPartition() const { return body_; }
+    CBodyPartition* IndexPartition() const { return index_partition_; }
+    const std::vector<std::unique_ptr<CBasePartition>>& Partitions() const { return partitions_; }
+    CKLVObject* ClipElement() const { return clip_.get(); }
+    uint64_t FooterOffset() const { return footer_offset_; }
+    const CGopCounters& GopCounters() const { return gop_; }
+
     // Frame period of the file's MPEG-2 video in 100 ns units; set by the
     // engine, added to the time sum with every edit unit.
     void SetTimeAddend(uint64_t addend) { time_addend_ = addend; }
     uint64_t TimeAddend() const { return time_addend_; }
 
 protected:
-    // Writes the header partition (or leaves it pending for a constant
-    // edit-unit size). The partition writer fills this in.
+    // Slot 10: writes the header partition (or leaves it pending for a
+    // constant edit-unit size).
     virtual int WriteHeader();
+
+    // Creates the header partition from the file's packages (and the random
+    // index pack when the layout asks for it).
+    virtual int CreateHeaderPartition();
+    // The random index pack of the file when its layout asks for one.
+    int CreateRandomIndexPack();
+    // The engine's dark and opaque KLV reservations of this output.
+    int AddReservedMetadata(CBasePartition* header);
+    // The GOP statistics of the video track for `duration` edit units.
+    void UpdateGOPFlags(uint64_t duration) { gop_.Finish(duration); }
+    // A new current body partition with the file's rate and labels.
+    int NewBodyPartition(uint32_t body_sid);
+    int CreateIndexPartition(mux_track_info* track);
+    // The essence container labels of the file, and the multiple-wrapping
+    // label where it belongs.
+    int AddEssenceContainers(CBasePartition* partition);
+    int BuildDeltaEntries(CIndexTable* segment, CEditUnit* eu);
+    // Measures, serialises and queues one object; offset -1 appends.
+    int WriteObject(CKLVObject* object, int64_t offset);
+    // First write (offset -1) or rewrite (offset ThisPartition) of a
+    // partition with the fill its profile asks for.
+    int WritePartition(CBasePartition* partition, int64_t offset);
+    int WriteBodyPartition();
+    int WriteIndexPartitionIfPending();
+    // Takes the partition into the list; it stays owned there.
+    int AdoptPartition(std::unique_ptr<CBasePartition> partition);
+    uint32_t Profile() const { return settings_.profile_index; }
 
     static int AddToMap(mux_track_map& map, std::unique_ptr<mux_track_info> track);
     static uint32_t CountInMap(const mux_track_map& map, const UL* label,
@@ -100,4 +222,24 @@ protected:
     CMuxerEngine* engine_;
     uint64_t time_addend_ = 0;
     uint8_t header_pending_ = 0;
+
+    CBasePartition* header_ = nullptr;          // in partitions_
+    CBodyPartition* body_ = nullptr;            // in partitions_; the footer at the end
+    CBodyPartition* index_partition_ = nullptr; // in partitions_
+    std::vector<std::unique_ptr<CBasePartition>> partitions_;
+    uint64_t partition_start_ = 0;
+    std::unique_ptr<CKLVObject> clip_;
+    // Owned here until the footer takes it as its last child.
+    std::unique_ptr<CRandomIndexPack> rip_owned_;
+    CRandomIndexPack* rip_ = nullptr;
+    uint8_t skip_next_cut_ = 0;
+    uint64_t edit_units_in_partition_ = 0;
+    uint64_t total_edit_units_ = 0;
+    uint64_t footer_offset_ = 0;
+    uint32_t last_edit_unit_size_ = 0;
+    uint64_t time_sum_ = 0;
+    uint64_t previous_partition_offset_ = 0;
+    uint64_t body_offset_ = 0;
+    uint64_t last_index_start_ = 0;
+    CGopCounters gop_;
 };

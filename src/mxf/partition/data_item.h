@@ -34,6 +34,8 @@ public:
     uint32_t GetEssenceKind() const { return essenceKind_; }
     uint32_t GetTrackNumber() const { return trackNumber_; }
     uint32_t GetSlice() const { return slice_; }
+    // The index slice the element lies in, once the delta entries are known.
+    void SetSlice(uint32_t slice) { slice_ = slice; }
     const uint8_t* GetPayload() const { return payload_.get(); }
 
 private:

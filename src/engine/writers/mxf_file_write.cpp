@@ -1,0 +1,411 @@
+// The forward-writing half of the file writer: objects and partitions into
+// output samples, the header, edit units and the partition cuts.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/base_stream.h"
+#include "common/error_codes.h"
+#include "engine/mux_output_sample.h"
+#include "engine/muxer_engine.h"
+#include "engine/writers/mxf_file.h"
+#include "mxf/klv/key_dictionary.h"
+#include "mxf/partition/base_partition.h"
+#include "mxf/partition/edit_unit.h"
+#include "mxf/partition/index_table.h"
+#include "mxf/partition/random_index_pack.h"
+
+namespace {
+
+// Byte 13 of a partition pack key: 02 header, 03 body, 04 footer.
+uint8_t PackKind(CBasePartition* p)
+{
+    const UL* key = p->GetPack()->GetKey();
+    return key ? key->GetByte(13) : 0;
+}
+
+const uint8_t kMultipleWrappingLabel[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                            0x0D, 0x01, 0x03, 0x01, 0x02, 0x7F, 0x01, 0x00};
+
+}  // namespace
+
+uint64_t PartitionFillLength(uint64_t target, uint64_t content, uint64_t grid,
+                             uint32_t ber_length_size)
+{
+    if (target <= content)
+        return 0;
+    uint64_t fill = target - content;
+    const uint64_t minimum = kKLVKeyLength + ber_length_size;
+    if (grid != 0)
+        while (fill < minimum)
+            fill += grid;
+    return fill;
+}
+
+mux_partition_rule PartitionRule(uint32_t essence_type, uint32_t rate_numerator)
+{
+    mux_partition_rule rule{0, 300};
+    const uint32_t n = rate_numerator;
+    if (essence_type == 10 || essence_type == 13) {
+        const bool twelve = n == 24000 || n == 24 || n == 25 || n == 50 || n == 60 ||
+                            n == 25000 || n == 60000;
+        rule.gop_step = twelve ? 12 : 15;
+    }
+    if (n == 24000 || n == 24 || n == 25 || n == 25000)
+        rule.default_length = 240;
+    else if (n == 50)
+        rule.default_length = 480;
+    else if (n == 60000 || n == 60)
+        rule.default_length = 600;
+    return rule;
+}
+
+bool PartitionCutDue(const mux_partition_rule& rule, uint32_t partition_limit, uint32_t step,
+                     uint64_t in_partition)
+{
+    const uint64_t limit = partition_limit != 0 ? partition_limit : rule.default_length;
+    uint64_t s = step;
+    if (step == 0)
+        s = rule.gop_step;
+    else if (rule.gop_step != 0)
+        s = std::min<uint64_t>(step, rule.gop_step);
+    const uint64_t threshold = s != 0 ? limit : limit - 1;
+    return in_partition + s > threshold;
+}
+
+uint64_t CMXFFile::GetOutputPosition(uint32_t output_index)
+{
+    uint64_t position = engine_ ? engine_->GetOutputBytes(output_index) : 0;
+    if (header_pending_ && header_)
+        position += header_->CalcTotalLength(true);
+    return position;
+}
+
+int CMXFFile::AdoptPartition(std::unique_ptr<CBasePartition> partition)
+{
+    try {
+        partitions_.push_back(std::move(partition));
+    } catch (const std::bad_alloc&) {
+        return MUX_E_NO_MEMORY;
+    }
+    return 0;
+}
+
+int CMXFFile::AddEssenceContainers(CBasePartition* partition)
+{
+    if (!partition)
+        return MUX_E_BAD_PARAMETER;
+    for (uint32_t i = 0; i < essence_containers_->GetCount(); ++i)
+        partition->AddEssenceContainer(essence_containers_->GetElement(i)->Data());
+    const uint32_t profile = Profile();
+    if (context_ && context_->multiple_essence_containers && profile != 4 && profile != 7)
+        partition->AddEssenceContainer(kMultipleWrappingLabel);
+    return 0;
+}
+
+int CMXFFile::NewBodyPartition(uint32_t body_sid)
+{
+    std::unique_ptr<CBodyPartition> p(new (std::nothrow) CBodyPartition(nullptr));
+    if (!p)
+        return MUX_E_NO_MEMORY;
+    CBodyPartition* raw = p.get();
+    if (const int rc = AdoptPartition(std::move(p)); rc < 0)
+        return rc;
+    body_ = raw;
+    raw->SetBodySID(body_sid);
+    raw->SetEditRate(context_ ? context_->edit_rate : 0);
+    AddEssenceContainers(raw);
+    time_sum_ = 0;
+    edit_units_in_partition_ = 0;
+    for (auto& [key, t] : tracks_)
+        if (t && t->body_sid == body_sid)
+            t->edit_units_in_partition = 0;
+    return 0;
+}
+
+int CMXFFile::WriteObject(CKLVObject* object, int64_t offset)
+{
+    if (!object || !context_ || !engine_)
+        return MUX_E_BAD_PARAMETER;
+    CBaseStream* stream = engine_->ByteStream();
+    if (!stream)
+        return MUX_E_BAD_PARAMETER;
+    const bool keeps_own = Profile() == 18 && std::strcmp(object->GetName(), "EditUnit") == 0;
+    if (!keeps_own)
+        object->SetSettings(context_->layout.get());
+    if (clip_)
+        clip_->SetBERLengthSize(8);
+    stream->Reset();
+    const uint64_t total = object->CalcTotalLength(true);
+    int rc = stream->AllocateWriteBuffer(total);
+    if (rc >= 0)
+        rc = object->Write(stream);
+    if (rc < 0) {
+        stream->Reset();
+        return rc;
+    }
+    mux_output_sample sample;
+    sample.size = stream->GetWritePosition();
+    OwnedBytes bytes = stream->DetachBuffer();
+    sample.release = bytes.get_deleter();
+    sample.buffer = bytes.release();
+    sample.offset = offset;
+    sample.output_index = context_->output_index;
+    sample.stream_index = kMuxNoStream;
+    rc = engine_->PushOutputSample(&sample);
+    if (sample.buffer)
+        sample.release(sample.buffer);
+    stream->Reset();
+    return rc;
+}
+
+int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
+{
+    if (!partition || !context_ || !engine_)
+        return MUX_E_BAD_PARAMETER;
+    mxf_layout_settings* layout = context_->layout.get();
+    partition->SetSettings(layout);
+    const uint8_t kind = PackKind(partition);
+    const uint32_t output = context_->output_index;
+    const uint64_t position = engine_->GetOutputBytes(output);
+    const bool first = offset < 0;
+    if (first) {
+        partition->SetPreviousPartition(previous_partition_offset_);
+        if (kind == 3)
+            partition->SetBodyOffset(partition->GetBodySID() == 0 ? 0 : GetBodyOffset());
+        else if (kind == 2)
+            partition->SetBodyOffset(position - partition_start_);
+        partition->SetOffset(position);
+        if (rip_)
+            rip_->AddEntry(partition->GetBodySID(), position);
+    }
+
+    CBaseStream* stream = engine_->ByteStream();
+    stream->Reset();
+    const uint64_t measured = partition->CalcTotalLength(true);
+    const uint32_t ber = layout->ber_length_size;
+    const uint32_t profile = Profile();
+    uint64_t fill = 0;
+    auto header_metadata_length = [&]() -> uint64_t {
+        CKLVObject* md = partition->GetHeaderMetadataObject();
+        return md ? md->CalcTotalLength(true) : 0;
+    };
+    if (kind == 2) {
+        if (profile == 16 || profile == 17) {
+            uint64_t index = 0;
+            for (uint32_t i = 0; i < (profile == 17 ? 2u : 1u); ++i)
+                if (CIndexTable* t = partition->GetIndexTable(i))
+                    index += t->CalcTotalLength(true);
+            fill = PartitionFillLength(0x7F6C, measured, 0, ber);
+            partition->SetIndexByteCount(index + fill);
+        } else if (profile == 18) {
+            fill = PartitionFillLength(0x20000, measured, 0, ber);
+            partition->SetHeaderByteCount(header_metadata_length() + fill);
+        } else if (profile == 10 || profile == 12) {
+            if (CIndexTable* last = partition->GetLastIndexTable())
+                last->SetKAG(1);
+            const uint64_t x = partition->GetIndexTablesSize();
+            if (x != 0) {
+                const uint64_t reserved = partition->GetReservedIndexSize();
+                const uint64_t r = reserved != 0 ? reserved : x;
+                const uint64_t grid = 0x80000;
+                const uint64_t t = (r + grid - 1) / grid * grid;
+                fill = PartitionFillLength(t, x, grid, ber);
+                partition->SetIndexByteCount(x + fill);
+            }
+        } else if (profile == 21 || profile == 22) {
+            fill = 8192;
+            partition->SetHeaderByteCount(header_metadata_length() + fill);
+        }
+    } else if ((profile == 21 || profile == 22) && partition->GetIndexTableCount() != 0) {
+        const uint64_t x = partition->GetIndexTablesSize();
+        const uint64_t v = std::max<uint64_t>(partition->GetReservedIndexSize(), x);
+        const uint64_t grid = std::max<uint64_t>(layout->kag, kKLVKeyLength + ber);
+        fill = PartitionFillLength(v, x, grid, ber);
+        partition->SetIndexByteCount(x + fill);
+    }
+    // A rewrite keeps the length of the first write; the partition pads
+    // itself up to it.
+    const uint64_t first_length = partition->GetFirstWrittenLength();
+    const uint64_t length = std::max(partition->CalcTotalLength(true), first_length);
+    int rc = stream->AllocateWriteBuffer(length + fill);
+    if (rc >= 0)
+        rc = partition->Write(stream);
+    if (rc >= 0 && fill != 0) {
+        const uint8_t* key = KeyDictionary::GetKeyByName("Filler");
+        const uint64_t n = fill - kKLVKeyLength - ber;
+        rc = stream->WriteBytes(key, kKLVKeyLength);
+        if (rc >= 0) {
+            uint8_t len[9] = {static_cast<uint8_t>(0x80 | (ber - 1))};
+            for (uint32_t i = 1; i < ber; ++i)
+                len[i] = static_cast<uint8_t>(n >> (8 * (ber - 1 - i)));
+            rc = stream->WriteBytes(len, ber);
+        }
+        if (rc >= 0)
+            rc = stream->WriteBytes(nullptr, n);
+    }
+    if (rc < 0) {
+        stream->Reset();
+        return rc;
+    }
+    if (first)
+        previous_partition_offset_ = position;
+    partition->SetWritten(true);
+
+    mux_output_sample sample;
+    sample.size = stream->GetWritePosition();
+    OwnedBytes bytes = stream->DetachBuffer();
+    sample.release = bytes.get_deleter();
+    sample.buffer = bytes.release();
+    sample.offset = offset;
+    sample.output_index = output;
+    sample.stream_index = kMuxNoStream;
+    rc = engine_->PushOutputSample(&sample);
+    if (sample.buffer)
+        sample.release(sample.buffer);
+    stream->Reset();
+    return rc;
+}
+
+int CMXFFile::WriteBodyPartition()
+{
+    if (!body_)
+        return 0;
+    return WritePartition(body_, -1);
+}
+
+int CMXFFile::WriteIndexPartitionIfPending()
+{
+    if (!index_partition_ || index_partition_->IsWritten())
+        return 0;
+    return WritePartition(index_partition_, -1);
+}
+
+int CMXFFile::WriteHeader()
+{
+    int rc = CreateHeaderPartition();
+    if (rc < 0)
+        return rc;
+    if (!header_)
+        return 0;  // no header metadata assembly in this build
+    rc = BuildHeaderMetadata(header_);
+    if (rc >= 0)
+        rc = AddReservedMetadata(header_);
+    if (rc < 0)
+        return rc;
+    if (!context_->index_per_edit_unit) {
+        header_pending_ = 1;
+        return 0;
+    }
+    if ((rc = WritePartition(header_, -1)) < 0)
+        return rc;
+    if ((rc = NewBodyPartition(1)) < 0)
+        return rc;
+    partition_start_ = GetOutputPosition(context_->output_index);
+    if ((rc = WriteBodyPartition()) < 0)
+        return rc;
+    skip_next_cut_ = 1;
+    if (context_->mode == 3) {
+        for (auto& [key, t] : tracks_) {
+            if (!t || (t->kind != MUX_TRACK_PICTURE && t->kind != MUX_TRACK_SOUND))
+                continue;
+            if (t->kind == MUX_TRACK_PICTURE && IsMpeg2FrameWrapping(t->essence_container_label.get()))
+                if ((rc = CreateIndexPartition(t.get())) < 0)
+                    return rc;
+            break;
+        }
+        rc = NewBodyPartition(2);
+    } else {
+        rc = NewBodyPartition(1);
+    }
+    if (rc < 0)
+        return rc;
+    if (clip_) {
+        clip_->SetOffset(GetOutputPosition(context_->output_index));
+        rc = WriteObject(clip_.get(), -1);
+    }
+    return rc;
+}
+
+int CMXFFile::WriteEditUnit(CEditUnit* eu, uint32_t frame_count, uint32_t drop_frame)
+{
+    if (!eu || !context_)
+        return MUX_E_BAD_PARAMETER;
+    int rc = eu->SetEditRate(context_->edit_rate);
+    if (rc < 0)
+        return rc;
+    eu->SetTimecode(frame_count, drop_frame);
+    time_sum_ += time_addend_;
+    eu->SetSettings(context_->layout.get());
+    const uint64_t total = eu->CalcTotalLength(true);
+    ++edit_units_in_partition_;
+    ++total_edit_units_;
+    AddBodyBytes(total);
+    if (eu->GetPictureItem())
+        gop_.Update(*eu);
+    if (header_pending_ && header_) {
+        last_edit_unit_size_ = static_cast<uint32_t>(total);
+        if (CIndexTable* t = header_->GetFirstIndexTable()) {
+            t->SetEditUnitByteCount(last_edit_unit_size_);
+            t->MarkChanged();
+        }
+        if ((rc = WritePartition(header_, -1)) < 0)
+            return rc;
+        header_pending_ = 0;
+        if (clip_) {
+            clip_->SetOffset(GetOutputPosition(context_->output_index));
+            if ((rc = WriteObject(clip_.get(), -1)) < 0)
+                return rc;
+        }
+    }
+    return WriteObject(eu, -1);
+}
+
+int CMXFFile::CutPartition(uint32_t body_sid, mux_track_info* track, uint32_t step)
+{
+    const uint32_t profile = Profile();
+    if (profile == 21 || profile == 22 || !context_)
+        return 0;
+    const uint32_t mode = context_->mode;
+    if (mode == 2 && settings_.disable_segmentation)
+        return 0;
+    if (mode == 3) {
+        if (skip_next_cut_) {
+            skip_next_cut_ = 0;
+            return 0;
+        }
+        if (body_ && track) {
+            body_->SetIndexStartPosition(0, track->edit_units_written - track->edit_units_in_partition);
+            body_->SetIndexDuration(0, track->edit_units_in_partition);
+        }
+    } else {
+        const uint32_t type = track ? track->essence_type : 0;
+        const mux_partition_rule rule =
+            PartitionRule(type, static_cast<uint32_t>(context_->edit_rate & 0xFFFFFFFFu));
+        if (!PartitionCutDue(rule, settings_.partition_limit, step, edit_units_in_partition_))
+            return 0;
+        if (body_) {
+            body_->SetIndexStartPosition(0, total_edit_units_ - edit_units_in_partition_);
+            body_->SetIndexDuration(0, edit_units_in_partition_);
+        }
+    }
+    int rc = WriteBodyPartition();
+    if (rc >= 0)
+        rc = NewBodyPartition(body_sid);
+    return rc;
+}
+
+void CMXFFile::AddEditUnits(uint32_t selector, uint64_t n)
+{
+    total_edit_units_ += n;
+    edit_units_in_partition_ += n;
+    SetTrackDuration(selector, total_edit_units_);
+}
+
+void CMXFFile::SetTrackDuration(uint32_t selector, uint64_t n)
+{
+    const uint32_t wanted = selector == 0 ? 1 : selector + 2;
+    for (auto& [key, t] : tracks_)
+        if (t && t->track_id == wanted)
+            t->edit_units_written = n;
+}
