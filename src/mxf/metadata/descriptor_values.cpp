@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/error_codes.h"
+#include "common/mux_stream_info.h"
 #include "engine/mux_track_info.h"
 #include "mxf/metadata/descriptor_coding_labels.h"
 #include "spl/h264/h264_sps.h"
@@ -29,6 +30,26 @@ int ComputeSoundValues(const mux_track_info* track, SoundValues* out)
     out->blockAlign = static_cast<uint16_t>(out->channels * bytes);
     out->avgBps = static_cast<uint32_t>(out->blockAlign) * h.sample_rate;
     return 0;
+}
+
+uint64_t TrackSoundRate(const mux_track_info& track)
+{
+    if (track.kind != MUX_TRACK_SOUND || !track.stream)
+        return 0;
+    const double rate = track.stream->sample_rate;
+    if (!(rate >= 1.0 && rate < 2147483648.0))
+        return 0;
+    return uint64_t{static_cast<uint32_t>(rate)} | (uint64_t{1} << 32);
+}
+
+AvcDescriptorForm ChooseAvcDescriptorForm(const mux_track_info& track, uint8_t profileIdc)
+{
+    const uint32_t p = track.profile;
+    if (p == 18 || (p == 1 && track.avc_container_constraint != 0))
+        return profileIdc == 44 ? AvcDescriptorForm::Rgba : AvcDescriptorForm::Cdci;
+    if (p >= 10 && p <= 15)
+        return AvcDescriptorForm::Cdci;
+    return AvcDescriptorForm::MpegVideo;
 }
 
 RefLevels LevelsForDepth(uint32_t depth)

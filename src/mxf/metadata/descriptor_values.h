@@ -34,6 +34,20 @@ struct SoundValues {
 // track's detector is not an AES3 one.
 int ComputeSoundValues(const mux_track_info* track, SoundValues* out);
 
+// The SampleRate of a sound track's descriptor: the whole hertz of the
+// stream's sampling rate over 1; 0/0 for other kinds or without a usable
+// rate.
+uint64_t TrackSoundRate(const mux_track_info& track);
+
+// Which class describes an AVC track: MPEG video on most profiles;
+// colour-difference pictures with an AVC sub-descriptor on profile indices
+// 10 to 15 and 18 and on the generic profile with the container-constraint
+// flag, where CAVLC 4:4:4 Intra (profile_idc 44) is described as RGB.
+// The one choice serves the single descriptor and the multiple descriptor's
+// file descriptor, so that the builder finds what was made.
+enum class AvcDescriptorForm { MpegVideo, Cdci, Rgba };
+AvcDescriptorForm ChooseAvcDescriptorForm(const mux_track_info& track, uint8_t profileIdc);
+
 // Reference levels of a picture of the given component depth: 16/235/225 at
 // 8 bits, 64/940/897 otherwise.
 struct RefLevels {

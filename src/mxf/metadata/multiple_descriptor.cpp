@@ -8,10 +8,12 @@
 #include "common/rational.h"
 #include "engine/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
+#include "mxf/metadata/descriptor_values.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sound_data_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
+#include "spl/h264/h264_stream_descriptor.h"
 #include "spl/jpegxs/jpegxs_frame_descriptor.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
 
@@ -98,22 +100,6 @@ T* NewDescriptor(const uint8_t* key, CKLVObject* owner)
     return new (std::nothrow) T(key, owner);
 }
 
-// The whole hertz of a sound stream's sampling rate over 1; 0/0 without a
-// usable rate.
-uint64_t SoundRate(const mux_stream_info* stream)
-{
-    if (!stream || !(stream->sample_rate >= 1.0 && stream->sample_rate < 2147483648.0))
-        return 0;
-    return PackRational({static_cast<int32_t>(stream->sample_rate), 1});
-}
-
-// AVC described as colour-difference pictures with a container constraint.
-bool AVCAsCDCI(const mux_track_info& track)
-{
-    const uint32_t p = track.profile;
-    return (p >= 10 && p <= 15) || p == 18 || (p == 1 && track.avc_container_constraint != 0);
-}
-
 }  // namespace
 
 int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
@@ -121,7 +107,7 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
     if (!track)
         return MUX_E_BAD_PARAMETER;
     const uint64_t editRate = track->PackedEditRate();
-    const uint64_t soundRate = track->kind == MUX_TRACK_SOUND ? SoundRate(track->stream) : 0;
+    const uint64_t soundRate = DescriptorValues::TrackSoundRate(*track);
 
     CKLVObject* created = nullptr;
     // A picture descriptor with its track id and edit rate, and its label
@@ -172,22 +158,30 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
         break;
     case 13:
     case 14:
-    case 15:
-        if (AVCAsCDCI(*track)) {
+    case 15: {
+        const auto* h264 = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(track->stream_detector);
+        const DescriptorValues::AvcDescriptorForm form =
+            DescriptorValues::ChooseAvcDescriptorForm(*track, h264 ? h264->sps.profile_idc : 0);
+        if (form != DescriptorValues::AvcDescriptorForm::MpegVideo) {
             auto* constraint = NewDescriptor<ContainerConstraintSubDescriptor>(
                 DescriptorKeys::kContainerConstraintSub, this);
             if (!constraint)
                 return MUX_E_NO_MEMORY;
             AddChild(constraint);
             subDescriptors_.Add(constraint->GetInstanceUID()->Data());
-            created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this),
-                              EssenceContainerLabels::kAVC);
+            if (form == DescriptorValues::AvcDescriptorForm::Rgba)
+                created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this),
+                                  EssenceContainerLabels::kAVC);
+            else
+                created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this),
+                                  EssenceContainerLabels::kAVC);
         } else {
             created = picture(NewDescriptor<CMPEGVideoDescriptor>(DescriptorKeys::kMPEGVideo, this),
                               track->profile == 17 ? EssenceContainerLabels::kAVCVersion1
                                                    : EssenceContainerLabels::kAVC);
         }
         break;
+    }
     case 16:
         if (track->profile == 1 && track->stream && track->stream->secondary_code == 0)
             created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);

@@ -25,8 +25,9 @@ public:
     // Creates the file descriptor of a track, chosen by its essence type and
     // profile index, as the next child; it is listed in FileDescriptors and
     // found again by FindDescriptor. An AVC track that is described as
-    // colour-difference pictures first gets a container-constraint
-    // sub-descriptor, listed in SubDescriptors. A video track sets this
+    // colour-difference (or, for CAVLC 4:4:4 Intra, RGB) pictures first gets
+    // a container-constraint sub-descriptor, listed in SubDescriptors; the
+    // class is the one the descriptor builder looks for. A video track sets this
     // set's SampleRate to its edit rate, an audio track only while no video
     // track has. 0; MUX_E_BAD_PARAMETER for a null track, MUX_E_NO_MEMORY
     // when an object cannot be made or a VC-3 or JPEG XS track has no
