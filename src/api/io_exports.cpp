@@ -1,7 +1,12 @@
-// Entry points of the inputs, the outputs and the run loop. Arguments are
-// checked here; until the input pipeline is in place no input or output is
-// added and the loop reports failure.
+// The six exports that add inputs and outputs to an instance.
+#include <cstring>
+
+#include "api/mux_drivers.h"
+#include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "api/mux_output.h"
+#include "common/file_bufstream.h"
+#include "mxf/klv/colorimetry_labels.h"
 
 namespace {
 
@@ -11,33 +16,168 @@ int Refuse(mux_instance* inst, const char* message)
     return 1;
 }
 
+constexpr int kOpenFailed = 65535;
+
+// The colour codes of the options that no colorimetry label covers; 0 takes
+// the stream's own and is always accepted.
+bool ColourCodesSupported(mux_instance* inst, const mxf_input_options& o)
+{
+    struct Check {
+        uint32_t code;
+        bool (*supported)(int32_t);
+        const char* message;
+    };
+    const Check checks[] = {
+        {o.transfer_characteristics, IsTransferCharacteristicsSupported,
+         "Value %d of Transfer Characteristics is not supported"},
+        {o.color_primaries, IsColorPrimariesSupported, "Value %d of Color Primaries is not supported"},
+        {o.matrix_coefficients, IsMatrixCoefficientsSupported, "Value %d of Matrix Coefficients is not supported"},
+    };
+    for (const Check& c : checks) {
+        if (c.code != 0 && !c.supported(static_cast<int32_t>(c.code))) {
+            inst->callbacks.error_hook(inst->callbacks.context, c.message, static_cast<int>(c.code));
+            return false;
+        }
+    }
+    return true;
+}
+
+int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, const mxf_input_options* options)
+{
+    if (inst->input_count >= kMaxMuxInputs)
+        return Refuse(inst, "M423: Maximum input streams have been added");
+    mxf_input_options opts{};
+    if (options) {
+        std::memcpy(&opts, options, sizeof opts);
+        if (!ColourCodesSupported(inst, opts))
+            return 1;
+    }
+    auto* in = static_cast<mux_input*>(inst->callbacks.malloc(inst->callbacks.context, sizeof(mux_input)));
+    if (!in) {
+        inst->callbacks.error_hook(inst->callbacks.context, "M424: Unable to allocate %zu bytes for input stream.",
+                                   sizeof(mux_input));
+        return 1;
+    }
+    std::memset(static_cast<void*>(in), 0, sizeof *in);
+    in->owner = inst;
+    in->stream_flags = opts.stream_flags;
+    in->origin = opts.origin;
+    in->active_format_descriptor = opts.active_format_descriptor;
+    in->stream_info.transfer_characteristics = opts.transfer_characteristics;
+    in->stream_info.colour_primaries = opts.color_primaries;
+    in->stream_info.matrix_coefficients = opts.matrix_coefficients;
+    in->stream_info.use_custom_values = opts.use_custom_values;
+    in->stream_info.black_ref_level = opts.black_ref_level;
+    in->stream_info.white_ref_level = opts.white_ref_level;
+    in->stream_info.colour_range = opts.color_range;
+    in->stream_info.origin = opts.origin;
+    in->queue_size = kInputQueueSize;
+
+    if (bs) {
+        in->chunk_size = bs->chunk_size ? bs->chunk_size(bs) : 0;
+        in->user_bufstream = 1;
+    } else {
+        in->chunk_size = kFileInputChunkSize;
+        bs = OpenFileBufstreamForRead(name, kFileBufferSize);
+        if (!bs) {
+            inst->callbacks.free(inst->callbacks.context, in);
+            inst->callbacks.error_hook(inst->callbacks.context, "M425: Unable to open input file");
+            return kOpenFailed;
+        }
+    }
+    in->bs = bs;
+    in->pulled = pulled ? 1 : 0;
+
+    if (pulled) {
+        // The bytes to pull come from the bufstream's own answer. A host
+        // bufstream that does not answer, or answers 0, would pass for an
+        // empty input: refuse it. A file of 0 bytes is a true answer and
+        // ends as an input without data.
+        uint64_t total = 0;
+        const uint32_t answer = bs->auxinfo ? bs->auxinfo(bs, 0, AUXID_TOTAL_SIZE, &total, sizeof total) : 1;
+        if (answer != 0 || (total == 0 && in->user_bufstream)) {
+            inst->callbacks.error_hook(inst->callbacks.context,
+                                       answer != 0 ? "Input bufstream did not report its total size (answer %u)"
+                                                   : "Input bufstream reports a total size of 0 bytes",
+                                       answer);
+            const bool opened_here = in->user_bufstream == 0;
+            if (opened_here) {
+                bs->done(bs, 1);
+                bs->free(bs);
+            }
+            inst->callbacks.free(inst->callbacks.context, in);
+            return opened_here ? kOpenFailed : 1;
+        }
+        in->bytes_left = total;
+    }
+
+    OsLockInit(&in->lock);
+    in->host_auxinfo = bs->auxinfo;
+    in->host_user_data = bs->user_data;
+    bs->auxinfo = InputAuxInfoHook;
+    bs->user_data = in;
+    in->index = inst->input_count;
+    inst->inputs[inst->input_count] = in;
+    ++inst->input_count;
+    ++inst->live_input_count;
+    return 0;
+}
+
+int AddOutput(mux_instance* inst, const char* name, bufstream* bs)
+{
+    if (inst->output_count >= kMaxMuxOutputs)
+        return Refuse(inst, "M423: Maximum output streams have been added");
+    auto* out = static_cast<mux_output*>(inst->callbacks.malloc(inst->callbacks.context, sizeof(mux_output)));
+    if (!out) {
+        inst->callbacks.error_hook(inst->callbacks.context, "M424: Unable to allocate %zu bytes for output stream",
+                                   sizeof(mux_output));
+        return 1;
+    }
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    out->owner = inst;
+    if (name) {
+        out->bs = OpenFileBufstreamForWrite(name, kFileBufferSize, 0, nullptr);
+        if (!out->bs) {
+            inst->callbacks.free(inst->callbacks.context, out);
+            return Refuse(inst, "M425: Unable to open output file");
+        }
+    } else {
+        out->bs = bs;
+        out->user_bufstream = 1;
+    }
+    out->index = inst->output_count;
+    inst->outputs[inst->output_count] = out;
+    ++inst->output_count;
+    return 0;
+}
+
 }  // namespace
 
-extern "C" QD_MUX_API int mxfMuxAddInputFile(mux_instance* inst, const mxf_input_options*, const char* name)
+extern "C" QD_MUX_API int mxfMuxAddInputFile(mux_instance* inst, const mxf_input_options* options, const char* name)
 {
     if (!inst)
         return 1;
     if (!name || !*name)
         return Refuse(inst, "M405:Invalid input filename parameter");
-    return 1;
+    return AddInput(inst, name, nullptr, true, options);
 }
 
-extern "C" QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* inst, const mxf_input_options*, bufstream* bs)
+extern "C" QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* inst, const mxf_input_options* options, bufstream* bs)
 {
     if (!inst)
         return 1;
     if (!bs)
         return Refuse(inst, "M406:Invalid input bufstream parameter");
-    return 1;
+    return AddInput(inst, nullptr, bs, true, options);
 }
 
-extern "C" QD_MUX_API int mxfMuxAddInputStream(mux_instance* inst, const mxf_input_options*, bufstream* bs)
+extern "C" QD_MUX_API int mxfMuxAddInputStream(mux_instance* inst, const mxf_input_options* options, bufstream* bs)
 {
     if (!inst)
         return 1;
     if (!bs)
         return Refuse(inst, "M413:Invalid input stream parameter");
-    return 1;
+    return AddInput(inst, nullptr, bs, false, options);
 }
 
 extern "C" QD_MUX_API int mxfMuxAddOutputFile(mux_instance* inst, const void*, const char* name)
@@ -46,7 +186,7 @@ extern "C" QD_MUX_API int mxfMuxAddOutputFile(mux_instance* inst, const void*, c
         return 1;
     if (!name || !*name)
         return Refuse(inst, "M405:Invalid output filename parameter");
-    return 1;
+    return AddOutput(inst, name, nullptr);
 }
 
 extern "C" QD_MUX_API int mxfMuxAddOutputFileBS(mux_instance* inst, const void*, bufstream* bs)
@@ -55,7 +195,7 @@ extern "C" QD_MUX_API int mxfMuxAddOutputFileBS(mux_instance* inst, const void*,
         return 1;
     if (!bs)
         return Refuse(inst, "M406:Invalid output bufstream parameter");
-    return 1;
+    return AddOutput(inst, nullptr, bs);
 }
 
 extern "C" QD_MUX_API int mxfMuxAddOutputStream(mux_instance* inst, const void*, bufstream* bs)
@@ -65,14 +205,5 @@ extern "C" QD_MUX_API int mxfMuxAddOutputStream(mux_instance* inst, const void*,
     inst->streamed_output = 1;  // set even when the call then fails
     if (!bs)
         return Refuse(inst, "M413:Invalid output stream parameter");
-    return 1;
-}
-
-extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
-{
-    if (!inst)
-        return 1;
-    if (inst->input_count == 0)
-        return Refuse(inst, "M410:No input streams were specified");
-    return 1;
+    return AddOutput(inst, nullptr, bs);
 }

@@ -19,6 +19,13 @@ struct mux_output;
 inline constexpr uint32_t kMaxMuxInputs = 32;
 inline constexpr uint32_t kMaxMuxOutputs = 32;
 
+// Indices of mux_instance::detection_flags.
+enum : unsigned {
+    kDetectionAllAudio = 0,      // every input declared PCM audio
+    kDetectionFieldRate = 1,     // some input is field based
+    kDetectionSetupComplete = 2, // every input is set up
+};
+
 struct mux_instance {
     mxf_m_settings settings;             // the host's settings, copied whole
     mux_engine_settings engine_settings; // derived from them
@@ -45,7 +52,8 @@ struct mux_instance {
     mux_output* outputs[kMaxMuxOutputs];
 
     uint32_t sticky_error;               // set once, never cleared
-    uint8_t detection_flags[3];
+    uint8_t detection_flags[3];          // indexed by kDetection*
+    uint64_t dropped_output_indices;     // bit n: a sample for output index n without an output was reported
 
     qd_callbacks_t callbacks;            // hooks defaulted, allocators from the C runtime
     mux_ext_callbacks ext_callbacks;     // abort_poll defaulted

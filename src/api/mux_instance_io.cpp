@@ -1,15 +1,94 @@
 // The parts of finishing an instance that walk its inputs and outputs.
+#include "api/input_stage.h"
+#include "api/mux_drivers.h"
+#include "api/mux_input.h"
 #include "api/mux_instance.h"
 #include "api/mux_output.h"
+#include "common/file_bufstream.h"
+#include "engine/imuxer.h"
+
+namespace {
+
+// Ends and frees a bufstream the library opened from a file name.
+void CloseLibraryBufstream(bufstream* bs, int abort)
+{
+    bs->done(bs, abort);
+    bs->free(bs);
+}
+
+// Releases one input record. A host bufstream gets back the auxinfo slot
+// and user pointer it had before the input was added, so that it stays
+// usable (and points at nothing freed) after the instance is gone.
+void FreeInput(mux_instance* inst, mux_input* in, int abort)
+{
+    OsLockEnter(&in->lock);
+    inst->callbacks.free(inst->callbacks.context, in->format_block);
+    in->format_block = nullptr;
+    inst->callbacks.free(inst->callbacks.context, in->extra_data);
+    in->extra_data = nullptr;
+    DestroyInputParser(in);
+    if (in->user_bufstream) {
+        in->bs->auxinfo = in->host_auxinfo;
+        in->bs->user_data = in->host_user_data;
+    } else {
+        CloseLibraryBufstream(in->bs, abort);
+    }
+    in->bs = nullptr;
+    OsLockLeave(&in->lock);
+    OsLockDelete(&in->lock);
+    inst->callbacks.free(inst->callbacks.context, in);
+}
+
+// With a streamed output the files are finished: every input that has not
+// ended yet ends, then the engine writes footer, index and random index
+// pack and rewrites the partitions.
+void FinishFiles(mux_instance* inst)
+{
+    if (inst->sticky_error || !inst->streamed_output || !CompleteDetection(inst))
+        return;
+    for (uint32_t i = 0; i < inst->input_count && !inst->sticky_error; ++i) {
+        mux_input* in = inst->inputs[i];
+        if (in->ended)
+            continue;
+        OsLockEnter(&in->lock);
+        end_of_stream(in);
+        OsLockLeave(&in->lock);
+    }
+    if (inst->sticky_error)
+        return;
+    if (int code = inst->muxer->Finish(); code != 0) {
+        inst->callbacks.error_hook(inst->callbacks.context, "M432: Unable to finish the output files, code %d", code);
+        ReportEngineError(inst, code);
+        inst->sticky_error = 1;
+        return;
+    }
+    WriteOutputSamples(inst);
+}
+
+}  // namespace
 
 void ReleaseThrottleWaiters(mux_instance* inst)
 {
+    for (uint32_t i = 0; i < inst->input_count && i < kMaxMuxInputs; ++i) {
+        if (mux_input* in = inst->inputs[i]) {
+            in->stream_info.throttle_state = 0;
+            in->stream_info.queue_limit = 0;
+        }
+    }
     OsEventSet(&inst->interleave_event);
 }
 
-void FinishAndReleaseInputs(mux_instance* inst, int)
+void FinishAndReleaseInputs(mux_instance* inst, int abort)
 {
+    FinishFiles(inst);
+    const uint32_t count = inst->input_count <= kMaxMuxInputs ? inst->input_count : kMaxMuxInputs;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (inst->inputs[i])
+            FreeInput(inst, inst->inputs[i], abort);
+        inst->inputs[i] = nullptr;
+    }
     inst->input_count = 0;
+    inst->live_input_count = 0;
 }
 
 void ReleaseOutputs(mux_instance* inst, int abort)
@@ -21,6 +100,13 @@ void ReleaseOutputs(mux_instance* inst, int abort)
             continue;
         if (!out->user_bufstream && out->bs) {
             out->bs->done(out->bs, abort);
+            // A file whose last bytes could not be written is incomplete.
+            if (!abort && FileBufstreamWriteFailed(out->bs)) {
+                inst->callbacks.error_hook(inst->callbacks.context,
+                                           "M433: Unable to complete output file %d: its last bytes were not written",
+                                           static_cast<int>(out->index));
+                inst->sticky_error = 1;
+            }
             out->bs->free(out->bs);
         }
         inst->callbacks.free(inst->callbacks.context, out);

@@ -1,0 +1,159 @@
+// The bufstream hook of every input and the first half of write_and_parse.
+#include <cstring>
+
+#include "api/input_stage.h"
+#include "api/mux_drivers.h"
+#include "api/mux_input.h"
+#include "api/mux_instance.h"
+#include "engine/imuxer.h"
+
+namespace {
+
+constexpr uint32_t kHookFailed = 0xFFFFFFFFu;
+constexpr int64_t kNoTimestamp = -1;
+constexpr int64_t kTimestampAbsent = INT64_MAX;  // marker of the short sample records
+
+// Reads a little-endian field of a payload at its offset.
+template <typename T>
+T Field(const void* payload, size_t offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(payload) + offset, sizeof value);
+    return value;
+}
+
+// Under the detection lock, once every input has a parser manager: the
+// engine learns the stream count, and the instance its all-audio and
+// field-rate flags. From then on no metadata can be reserved.
+void NoteInputsWithData(mux_instance* inst)
+{
+    OsLockEnter(&inst->detection_lock);
+    if (!inst->all_inputs_detected) {
+        bool ready = true;
+        bool all_audio = true;
+        bool field_rate = false;
+        for (uint32_t i = 0; i < inst->input_count; ++i) {
+            const mux_input* in = inst->inputs[i];
+            ready = ready && in->manager_ready;
+            all_audio = all_audio && in->audio_declared;
+            field_rate = field_rate || (in->stream_flags & MXF_STREAM_FLAG_FIELD_BASED);
+        }
+        if (ready) {
+            inst->muxer->SetStreamCount(inst->live_input_count);
+            if (all_audio)
+                inst->detection_flags[kDetectionAllAudio] = 1;
+            if (field_rate)
+                inst->detection_flags[kDetectionFieldRate] = 1;
+            inst->all_inputs_detected = 1;
+        }
+    }
+    OsLockLeave(&inst->detection_lock);
+}
+
+void AnswerQueueState(const mux_input* in, void* info)
+{
+    queue_state state{};
+    state.put_count = in->put_count;
+    state.parsed_count = in->parser_manager ? InputQueueTotal(in) : 0;
+    std::memcpy(info, &state, sizeof state);
+}
+
+// A declared format whose extra bytes are announced but absent cannot be
+// copied: refused before the set-up sees it.
+void DeclareFormat(mux_input* in, const void* info, uint32_t size)
+{
+    if (!info || size < sizeof(qd_stream_format_t))
+        return;
+    qd_stream_format_t format;
+    std::memcpy(&format, info, sizeof format);
+    if (format.cbExtraBytes != 0 && !format.pbExtraData) {
+        in->owner->callbacks.error_hook(in->owner->callbacks.context,
+                                        "Stream %d: the declared format announces %d extra bytes but carries none",
+                                        static_cast<int>(in->index), static_cast<int>(format.cbExtraBytes));
+        in->owner->sticky_error = 1;
+        return;
+    }
+    DeclareInputFormat(in, &format);
+}
+
+}  // namespace
+
+void WriteAndParse(mux_input* in, const input_chunk& chunk)
+{
+    mux_instance* inst = in->owner;
+    if (chunk.size == 0)
+        return;
+    in->data_seen = 1;
+    in->pending_bytes += static_cast<uint32_t>(chunk.size);
+    if (!in->parser_manager) {
+        if (!CreateInputParser(in)) {
+            inst->callbacks.error_hook(inst->callbacks.context, "Unable to create a parser manager");
+            inst->sticky_error = 1;
+            return;
+        }
+        in->manager_ready = 1;
+    }
+    if (!inst->all_inputs_detected)
+        NoteInputsWithData(inst);
+    if (!inst->sticky_error && RunWritePump(in, chunk) != 0)
+        inst->sticky_error = 1;
+}
+
+uint32_t InputAuxInfoHook(bufstream* bs, uint32_t, uint32_t id, void* info, uint32_t size)
+{
+    auto* in = static_cast<mux_input*>(bs->user_data);
+    mux_instance* inst = in->owner;
+    if (inst->sticky_error)
+        return kHookFailed;
+
+    OsLockEnter(&in->lock);
+    input_chunk chunk{kNoTimestamp, 0, 0, in->position};
+    bool sample = false;
+    switch (id) {
+    case AUXID_SAMPLE_INFO:
+        // A payload shorter than the record is not read.
+        if (info && size >= sizeof(sample_info)) {
+            chunk.size = Field<uint32_t>(info, offsetof(sample_info, size));
+            if (Field<uint8_t>(info, offsetof(sample_info, timestamp_valid)) != 0) {
+                chunk.timestamp = Field<int64_t>(info, offsetof(sample_info, timestamp));
+                chunk.timestamp_valid = 1;
+            }
+            sample = true;
+        }
+        break;
+    case AUXID_SAMPLE_INFO_32:
+    case AUXID_SAMPLE_INFO_16: {
+        const bool long_form = id == AUXID_SAMPLE_INFO_32;
+        if (info && size == (long_form ? sizeof(sample_info_32) : sizeof(sample_info_16))) {
+            chunk.size = Field<uint32_t>(info, 0);
+            const int64_t ts = Field<int64_t>(info, long_form ? offsetof(sample_info_32, timestamp)
+                                                              : offsetof(sample_info_16, timestamp));
+            if (ts < kTimestampAbsent) {
+                chunk.timestamp = ts;
+                chunk.timestamp_valid = 1;
+            }
+            sample = true;
+        }
+        break;
+    }
+    case AUXID_END_OF_STREAM:
+        if (!in->set_up)
+            OsSleep(1000);
+        end_of_stream(in);
+        break;
+    case AUXID_QUEUE_STATE:
+        if (info && size == sizeof(queue_state))
+            AnswerQueueState(in, info);
+        break;
+    case AUXID_STREAM_FORMAT:
+        if (!in->parser_manager)
+            DeclareFormat(in, info, size);
+        break;
+    default:
+        break;
+    }
+    if (sample)
+        WriteAndParse(in, chunk);
+    OsLockLeave(&in->lock);
+    return inst->sticky_error ? kHookFailed : 0;
+}

@@ -1,0 +1,89 @@
+// The output writer: drains the muxer object's output queue into the output
+// bufstreams. Appended bytes go through copybytes and are announced with a
+// sample-info and a sample-end message; bytes at a file offset (rewritten
+// partition packs, lengths) go as one positioned write.
+#include "api/input_stage.h"
+#include "api/mux_drivers.h"
+#include "api/mux_instance.h"
+#include "api/mux_output.h"
+#include "engine/imuxer.h"
+#include "engine/mux_output_sample.h"
+
+namespace {
+
+// An output index beyond the table or without an output: its samples are
+// dropped, and said so once per index.
+mux_output* OutputOf(mux_instance* inst, uint32_t index)
+{
+    if (index < inst->output_count && index < kMaxMuxOutputs && inst->outputs[index])
+        return inst->outputs[index];
+    const uint64_t bit = index < 64 ? 1ull << index : 1ull << 63;
+    if (!(inst->dropped_output_indices & bit)) {
+        inst->dropped_output_indices |= bit;
+        inst->callbacks.info_hook(inst->callbacks.context,
+                                  "WriteOutputSamples - no output %d: its samples are dropped", static_cast<int>(index));
+    }
+    return nullptr;
+}
+
+// Writes one sample to its output. False when the output failed.
+bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& sample)
+{
+    const qd_callbacks_t& cb = inst->callbacks;
+    bufstream* bs = out->bs;
+    if (sample.offset >= 0) {
+        positioned_write pw{sample.offset, sample.buffer, sample.size};
+        const uint32_t answer = bs->auxinfo(bs, 0, AUXID_POSITIONED_WRITE, &pw, sizeof pw);
+        if (answer != 0) {
+            // Without the rewrite the file keeps its open partitions: it is
+            // not the file the caller asked for.
+            cb.error_hook(cb.context,
+                          "M431: Unable to write %d bytes at offset %lld of output %d (answer %u): the file is incomplete",
+                          static_cast<int>(sample.size), static_cast<long long>(sample.offset),
+                          static_cast<int>(out->index), answer);
+            return false;
+        }
+        return true;
+    }
+    bool ok = true;
+    const uint32_t written = bs->copybytes(bs, sample.buffer, sample.size);
+    if (written < sample.size) {
+        cb.error_hook(cb.context,
+                      "M430: Unable to write muxed data (%d bytes) to the output stream, written %d - free space in "
+                      "bufstream %d.",
+                      static_cast<int>(sample.size), static_cast<int>(written),
+                      static_cast<int>(bs->usable_bytes ? bs->usable_bytes(bs) : 0));
+        ok = false;
+    }
+    output_sample_info info{};
+    info.size = sample.size;
+    bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO, &info, sizeof info);
+    bs->auxinfo(bs, 0, AUXID_SAMPLE_END, nullptr, 0);
+    return ok;
+}
+
+}  // namespace
+
+void WriteOutputSamples(mux_instance* inst)
+{
+    OsLockEnter(&inst->output_lock);
+    IMuxer* muxer = inst->muxer;
+    while (!inst->sticky_error && muxer->HasOutputSample() == kMuxOutputSampleReady) {
+        mux_output_sample sample;
+        bool failed = false;
+        if (int code = muxer->GetOutputSample(&sample); code != 0) {
+            inst->callbacks.error_hook(inst->callbacks.context, "M420: Failed to get output sample info, code %d", code);
+            ReportEngineError(inst, code);
+            failed = true;
+        } else if (sample.size != 0) {
+            if (mux_output* out = OutputOf(inst, sample.output_index))
+                failed = !WriteSample(inst, out, sample);
+        }
+        muxer->ReleaseOutputSample();
+        if (sample.buffer && sample.release != ReleaseNothing)
+            sample.release(sample.buffer);
+        if (failed)
+            inst->sticky_error = 1;
+    }
+    OsLockLeave(&inst->output_lock);
+}
