@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/error_codes.h"
@@ -19,6 +20,8 @@
 #include "mxf/klv/klv_container.h"
 #include "mxf/metadata/descriptor_builder.h"
 #include "mxf/metadata/multiple_descriptor.h"
+#include "mxf/metadata/package_labels.h"
+#include "mxf/metadata/package_set.h"
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sound_data_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
@@ -93,7 +96,7 @@ Items ItemsOf(CKLVObject* object)
 struct Package {
     CKLVObjectsContainer owner{nullptr};
     CMultipleDescriptor* multiple = nullptr;
-    MXF_UUID ref;
+    std::optional<MXF_UUID> ref;
     DescriptorPackage view;
 
     explicit Package(uint32_t profile)
@@ -188,7 +191,7 @@ TEST(DescriptorBuilderSound, ChannelsBlockAlignAndRatesPerClass)
         ASSERT_EQ(CreateTrackDescriptor(pkg.view, &t.info, false, false, 0), 0);
         CKLVObject* d = pkg.Last();
         ASSERT_EQ(ClassOf(d), c.cls);
-        EXPECT_TRUE(pkg.ref == *d->GetInstanceUID());
+        EXPECT_TRUE(pkg.ref && *pkg.ref == *d->GetInstanceUID());
         const Items items = ItemsOf(d);
         EXPECT_EQ(Num(items, 0x3D07), c.wantChannels);
         EXPECT_EQ(Num(items, 0x3D0A), c.wantAlign);
@@ -698,7 +701,7 @@ TEST(DescriptorBuilderMultiple, FirstTrackMakesItLaterTracksAddToIt)
     ASSERT_EQ(CreateTrackDescriptor(pkg.view, &video.info, true, true, 0), 0);
     ASSERT_NE(pkg.multiple, nullptr);
     EXPECT_EQ(pkg.owner.GetChild(0), pkg.multiple);  // linked at the front
-    EXPECT_TRUE(pkg.ref == *pkg.multiple->GetInstanceUID());
+    EXPECT_TRUE(pkg.ref && *pkg.ref == *pkg.multiple->GetInstanceUID());
     CMultipleDescriptor* first = pkg.multiple;
     ASSERT_EQ(CreateTrackDescriptor(pkg.view, &audio.info, true, true, 0), 0);
     ASSERT_EQ(CreateTrackDescriptor(pkg.view, &anc.info, true, true, 0), 0);
@@ -732,6 +735,23 @@ TEST(DescriptorBuilderData, AncAndVbiTakeTheirContainers)
         EXPECT_EQ(Num(items, 0x3006), 2u);
         EXPECT_EQ(Hex(items.at(0x3001)), Hex(Ratio(25, 1)));
     }
+}
+
+TEST(DescriptorBuilderPackage, FilePackageNamesItsDescriptor)
+{
+    CPackageSet package(kFilePackageKey.data(), nullptr);
+    mxf_layout_settings settings;
+    settings.profile_index = 1;
+    package.SetSettings(&settings);
+    Track t(17, 1);
+    t.SetLabel(EC(0x01, 0x02, 0x02, 0x01));
+    t.Detect<SPL_DV::DVStreamDescriptor>("dv/dv25_576i25.dv");
+    ASSERT_EQ(package.CreateDescriptor(&t.info, false, false, 0), 0);
+    CKLVObject* descriptor = package.FindDescriptor("CDCIPictureDescriptor", 2);
+    ASSERT_NE(descriptor, nullptr);
+    const Items items = ItemsOf(&package);
+    EXPECT_EQ(Label(items, 0x4701), Hex(Of(descriptor->GetInstanceUID()->Data(), 16)));
+    EXPECT_EQ(package.CreateDescriptor(nullptr, false, false, 0), MUX_E_BAD_PARAMETER);
 }
 
 }  // namespace

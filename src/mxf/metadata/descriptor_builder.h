@@ -15,6 +15,7 @@
 #define QD_MXF_METADATA_DESCRIPTOR_BUILDER_H
 
 #include <cstdint>
+#include <optional>
 
 #include "mxf/klv/identifier.h"
 
@@ -32,11 +33,12 @@ struct mux_track_info;
 // What the builder needs of a file package: the container that owns its
 // single descriptors and its multiple descriptor, the multiple descriptor it
 // keeps between the calls for its tracks (null until the first track that
-// needs it), and its Descriptor reference.
+// needs it), and its Descriptor reference (empty until a descriptor is
+// made). CPackageSet::CreateDescriptor hands over its own.
 struct DescriptorPackage {
     CKLVObjectsContainer* owner = nullptr;
     CMultipleDescriptor** multiple = nullptr;
-    MXF_UUID* descriptorRef = nullptr;
+    std::optional<MXF_UUID>* descriptorRef = nullptr;
 };
 
 // Creates and fills the descriptor of track. inMultiple: the package is

@@ -9,6 +9,7 @@
 #include "engine/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/data_track.h"
+#include "mxf/metadata/descriptor_builder.h"
 #include "mxf/metadata/header_links.h"
 #include "mxf/metadata/multiple_descriptor.h"
 #include "mxf/metadata/package_labels.h"
@@ -125,4 +126,10 @@ void CPackageSet::ListItems(LocalItemWriter& items) const
         .Batch(0x4403, tracks_);
     if (descriptor_)
         items.Id(0x4701, *descriptor_);
+}
+
+int CPackageSet::CreateDescriptor(mux_track_info* track, bool inMultiple, bool front, uint32_t gopLength)
+{
+    const DescriptorPackage view{this, &multipleDescriptor_, &descriptor_};
+    return CreateTrackDescriptor(view, track, inMultiple, front, gopLength);
 }

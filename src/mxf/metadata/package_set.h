@@ -42,6 +42,15 @@ public:
     void SetMultipleDescriptor(CMultipleDescriptor* descriptor) { multipleDescriptor_ = descriptor; }
     CMultipleDescriptor* GetMultipleDescriptor() const { return multipleDescriptor_; }
     void SetBodySID(uint32_t sid) { bodySID_ = sid; }
+    // Gives a track of this file package its essence descriptor (the
+    // descriptor builder): a single descriptor linked at the back, or with
+    // inMultiple the track's file descriptor in the package's multiple
+    // descriptor, made by the first such call and linked at the front when
+    // front is set. The Descriptor reference names the new descriptor or the
+    // multiple descriptor. gopLength: the engine's GOP length, 0 when not
+    // given. 0 or positive on success; MUX_E_BAD_PARAMETER for a null
+    // track; MUX_E_NO_MEMORY (see the builder) otherwise.
+    int CreateDescriptor(mux_track_info* track, bool inMultiple, bool front, uint32_t gopLength);
 
     // Builds the track of a record and registers it under the record's
     // TrackID (an earlier track with that id leaves the map but stays
