@@ -518,27 +518,26 @@ bool CMuxSampleQueues::IsEditUnitReady(std::vector<mux_engine_stream>& streams, 
         } else if (e.ended) {
             Flush();
             e.ready = 1;
-        } else if (info.kind == MUX_KIND_VIDEO) {
+        } else if (info.kind == MUX_KIND_VIDEO || info.kind == MUX_KIND_AUDIO || info.kind == MUX_KIND_ANC ||
+                   info.kind == MUX_KIND_VBI) {
+            // Sound and data streams are never grouped by GOP.
+            const bool video = info.kind == MUX_KIND_VIDEO;
             switch (e.queue_mode) {
             case kQueueEachSample: e.ready = 1; break;
-            case kQueueByGop: e.ready = closed >= 1; break;
-            case kQueueGopGroups:
-                if (e.group_count == 0)
-                    return false;
-                e.ready = closed >= e.group_count;
-                break;
-            case kQueueFixedGroups:
-            case kQueueGopSizedGroups:
-                if (e.group_size == 0)
+            case kQueueByGop:
+                if (!video)
                     return false;
                 e.ready = closed >= 1;
                 break;
-            default:
-                return false;
-            }
-        } else if (info.kind == MUX_KIND_AUDIO || info.kind == MUX_KIND_ANC || info.kind == MUX_KIND_VBI) {
-            switch (e.queue_mode) {
-            case kQueueEachSample: e.ready = 1; break;
+            case kQueueGopGroups:
+                if (!video || e.group_count == 0)
+                    return false;
+                e.ready = closed >= e.group_count;
+                break;
+            case kQueueGopSizedGroups:
+                if (!video)
+                    return false;
+                [[fallthrough]];
             case kQueueFixedGroups:
                 if (e.group_size == 0)
                     return false;

@@ -359,3 +359,49 @@ TEST(SampleQueues, PutReportsThrottleStates)
     ASSERT_NE(kept.data, nullptr);
     kept.free_fn(kept.data);
 }
+
+// The last pictures of an ended stream close their group with the picture
+// that ends it: I P then B (display 0 2 1) gives one group of three.
+TEST(SampleQueues, EndedStreamClosesItsGopWithTheLastPicture)
+{
+    mux_engine_stream e = EngineStream(0, MUX_KIND_VIDEO, 10, kQueueByGop);
+    CMuxSampleQueues q;
+    PushGop(q, e, {{1, 0, 0x5}, {2, 2}}, 0, false);
+    e.ended = 1;
+    PushGop(q, e, {{3, 1}}, 0, false);
+    EXPECT_EQ(q.ClosedGroups(0), 1u);
+    EXPECT_EQ(q.FrontGroupLength(0), 3u);
+    ExpectGop(q, 0, {{0, 0, 0xC0}, {1, -1, 0x22}, {-1, -2, 0x33}}, 0);
+}
+
+// Mode 5: groups of six samples that close only where a GOP starts; each
+// open GOP of three (I B B in display order 2 0 1) gets its index values
+// when the next I picture arrives.
+TEST(SampleQueues, GopSizedGroupsCloseAtGopStarts)
+{
+    std::vector<mux_engine_stream> streams;
+    streams.push_back(EngineStream(0, MUX_KIND_VIDEO, 10, kQueueGopSizedGroups, 6));
+    CMuxSampleQueues q;
+    const std::vector<Pic> gop = {{1, 2, 0x1}, {3, 0}, {3, 1}};
+    PushGop(q, streams[0], gop, 0, false);
+    PushGop(q, streams[0], gop, 3, false);
+    EXPECT_EQ(q.ClosedGroups(0), 0u);
+    EXPECT_FALSE(q.IsEditUnitReady(streams, Context(1)));
+    PushGop(q, streams[0], {{1, 2, 0x1}}, 6, false);
+    EXPECT_EQ(q.ClosedGroups(0), 1u);
+    EXPECT_EQ(q.FrontGroupLength(0), 6u);
+    EXPECT_TRUE(q.IsEditUnitReady(streams, Context(1)));
+    EXPECT_EQ(q.EditUnitCount(), 6u);
+    const std::vector<Want> first = {{1, 0, 0x40}, {1, -1, 0x33}, {-2, -2, 0x33}};
+    const std::vector<Want> second = {{1, 0, 0x40}, {1, -4, 0x33}, {-2, -5, 0x33}};
+    ExpectGop(q, 0, first, 0);
+    ExpectGop(q, 0, second, 3 * kFrame);
+
+    // AVC-Intra: every picture is an I picture; flags 0xC4; groups of six.
+    streams[0] = EngineStream(1, MUX_KIND_VIDEO, 14, kQueueGopSizedGroups, 6);
+    for (int i = 0; i < 7; ++i)
+        PushGop(q, streams[0], {{1, i}}, 0, true);
+    EXPECT_EQ(q.ClosedGroups(1), 1u);
+    EXPECT_EQ(q.FrontGroupLength(1), 6u);
+    EXPECT_EQ(q.Queue(1, 0)->samples[1].index.flags, 0xC4);
+}

@@ -115,16 +115,8 @@ int CBasePartition::AddIndexTable(uint32_t indexSID, uint32_t bodySID)
 {
     pack_->SetIndexSID(indexSID);
     CIndexTable* table = new (std::nothrow) CIndexTable(IndexSegmentKey(), this);
-    if (!table)
-        return MUX_E_NO_MEMORY;
-    try {
-        segments_.reserve(segments_.size() + 1);
-        AddChild(table);
-    } catch (const std::bad_alloc&) {
-        delete table;
-        return MUX_E_NO_MEMORY;
-    }
-    segments_.push_back(table);
+    if (int rc = LinkSegment(table); rc < 0)
+        return rc;
     table->SetIndexEditRate(editRate_);
     table->SetIndexSID(indexSID);
     table->SetBodySID(bodySID);
@@ -135,7 +127,11 @@ int CBasePartition::AddIndexTableCopy()
 {
     if (segments_.empty())
         return MUX_E_BAD_PARAMETER;
-    CIndexTable* table = new (std::nothrow) CIndexTable(segments_.back());
+    return LinkSegment(new (std::nothrow) CIndexTable(segments_.back()));
+}
+
+int CBasePartition::LinkSegment(CIndexTable* table)
+{
     if (!table)
         return MUX_E_NO_MEMORY;
     try {

@@ -95,6 +95,10 @@ protected:
     CKLVObject* headerMetadata_ = nullptr;
 
 private:
+    // Links a new segment as the last child and segment; MUX_E_NO_MEMORY
+    // for null or when memory runs out (the segment is destroyed then).
+    int LinkSegment(CIndexTable* table);
+
     std::vector<CIndexTable*> segments_;
     uint64_t editRate_ = 0;
     uint32_t indexedBodySID_ = 0;
