@@ -177,7 +177,8 @@ TEST(DescriptorBuilderSound, ChannelsBlockAlignAndRatesPerClass)
         {21, 1, 24, 2, 48000, 0, kAES3, 2, 6, 48000},   {21, 1, 16, 2, 48000, 0, kAES3, 2, 4, 48000},
         {21, 1, 24, 8, 48000, 0, kAES3, 8, 24, 48000},  {21, 1, 16, 8, 48000, 0, kAES3, 8, 16, 48000},
         {21, 1, 24, 2, 48000, 1, kAES3, 1, 3, 48000},   {23, 1, 24, 2, 48000, 0, kWave, 2, 6, 48000},
-        {23, 1, 16, 8, 48000, 0, kWave, 8, 16, 48000},  {21, 22, 24, 2, 48000, 0, kWave, 2, 6, 48000},
+        {23, 1, 16, 8, 48000, 0, kWave, 8, 16, 48000},  {23, 1, 16, 2, 48000, 0, kWave, 2, 4, 48000},
+        {23, 1, 24, 8, 48000, 0, kWave, 8, 24, 48000},  {21, 22, 24, 2, 48000, 0, kWave, 2, 6, 48000},
         {21, 7, 24, 2, 44100, 0, kAES3, 2, 6, 48000},   {21, 1, 16, 2, 44100, 0, kAES3, 2, 4, 44100},
     };
     for (const Case& c : cases) {
@@ -501,6 +502,9 @@ TEST(DescriptorBuilderPicture, Vc3FromDnxhdFrames)
          {kCDCI, 1920, 1080, 1080, 16, 9, 0, 8, 2, 1, 0, 0, "06.0e.2b.34.04.01.01.0d.04.01.02.02.71.28.00.00"}},
         {"vc3/vc3_1280x720_cid1274.dnxhd",
          {kCDCI, 1280, 720, 720, 16, 9, 0, 8, 2, 1, 0, 0, "06.0e.2b.34.04.01.01.0d.04.01.02.02.71.28.00.00"}},
+        // ffprobe: DNXHR 444, 256x144, 10 bits: described as RGB.
+        {"vc3/vc3_256x144_cid1270.dnxhd",
+         {kRGBA, 256, 144, 144, 16, 9, 0, 0, 0, 0, 0, 0, "06.0e.2b.34.04.01.01.0d.04.01.02.02.71.24.00.00"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -514,6 +518,11 @@ TEST(DescriptorBuilderPicture, Vc3FromDnxhdFrames)
         CheckPicture(items, c.want);
         EXPECT_EQ(Num(items, 0x3211), 8192u);
         EXPECT_EQ(items.count(0x3303), 0u);  // no colour-siting group with VC-3
+        if (c.want.cls == kRGBA) {
+            EXPECT_EQ(Label(items, 0x3401), "52.0a.47.0a.42.0a.00.00.00.00.00.00.00.00.00.00");
+            EXPECT_EQ(Num(items, 0x3406), 1019u);
+            EXPECT_EQ(Num(items, 0x3407), 4u);
+        }
         EXPECT_EQ(Label(items, 0x3004), Hex(vc3Label));
     }
 }
