@@ -260,6 +260,12 @@ TEST(Partition, RewriteFillCountsWithHeaderAndPinnedCountsStay)
     EXPECT_EQ(ReadU64(second, kHeaderByteCountAt), 1020u);
     EXPECT_EQ(ReadU64(second, kIndexByteCountAt), 0u);
 
+    // A writer that writes the pack alone asks for the counts first.
+    PartitionWithMetadata alone(300);
+    alone.UpdateByteCounts();
+    EXPECT_EQ(alone.GetPack()->GetHeaderByteCount(), 320u);
+    EXPECT_EQ(alone.GetFirstWrittenLength(), 0u);
+
     PartitionWithMetadata pinned(1000);
     pinned.SetHeaderByteCount(0x7F6C);
     pinned.SetIndexByteCount(0x100);

@@ -52,22 +52,7 @@ int CBasePartition::Write(CBaseStream* stream)
         if (pad != 0 && pad < kKLVKeyLength + settings_.ber_length_size)
             return MUX_E_BAD_VALUE;
     }
-    uint64_t indexBytes = 0;
-    bool hasIndex = false;
-    for (const auto& child : children_) {
-        const UL* key = child->GetKey();
-        if (key && key->Equals(IndexSegmentKey())) {
-            indexBytes += child->GetTotalLength();
-            hasIndex = true;
-        }
-    }
-    // Fill at the end of the partition belongs to the last thing before it.
-    uint64_t headerBytes = 0;
-    if (headerMetadata_)
-        headerBytes = headerMetadata_->GetTotalLength() + (hasIndex ? 0 : pad);
-    if (hasIndex)
-        indexBytes += pad;
-    pack_->UpdateByteCounts(headerBytes, indexBytes);
+    SetByteCounts(pad);
 
     int result = CKLVObjectsContainer::Write(stream);
     if (result < 0)
@@ -86,6 +71,32 @@ int CBasePartition::Write(CBaseStream* stream)
     if (firstWrittenLength_ == 0)
         firstWrittenLength_ = total;
     return result;
+}
+
+void CBasePartition::UpdateByteCounts()
+{
+    CalcTotalLength(true);
+    SetByteCounts(0);
+}
+
+void CBasePartition::SetByteCounts(uint64_t pad)
+{
+    uint64_t indexBytes = 0;
+    bool hasIndex = false;
+    for (const auto& child : children_) {
+        const UL* key = child->GetKey();
+        if (key && key->Equals(IndexSegmentKey())) {
+            indexBytes += child->GetTotalLength();
+            hasIndex = true;
+        }
+    }
+    // Fill at the end of the partition belongs to the last thing before it.
+    uint64_t headerBytes = 0;
+    if (headerMetadata_)
+        headerBytes = headerMetadata_->GetTotalLength() + (hasIndex ? 0 : pad);
+    if (hasIndex)
+        indexBytes += pad;
+    pack_->UpdateByteCounts(headerBytes, indexBytes);
 }
 
 void CBasePartition::SetIndexStartPosition(uint32_t segment, uint64_t position)

@@ -28,6 +28,10 @@ public:
     // than a fill item, writes nothing and gives MUX_E_BAD_VALUE.
     int Write(CBaseStream* stream) override;
 
+    // Measures the partition and gives the pack its byte counts (those a
+    // writer pinned stay), for a writer that writes the pack on its own.
+    void UpdateByteCounts();
+
     CPartitionPack* GetPack() const { return pack_; }
     // The header metadata of a header partition; null in other partitions.
     CKLVObject* GetHeaderMetadataObject() const { return headerMetadata_; }
@@ -98,6 +102,10 @@ private:
     // Links a new segment as the last child and segment; MUX_E_NO_MEMORY
     // for null or when memory runs out (the segment is destroyed then).
     int LinkSegment(CIndexTable* table);
+    // HeaderByteCount and IndexByteCount from the children as measured; pad
+    // bytes of fill at the end count with the index segments, else with the
+    // header metadata.
+    void SetByteCounts(uint64_t pad);
 
     std::vector<CIndexTable*> segments_;
     uint64_t editRate_ = 0;
