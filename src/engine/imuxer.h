@@ -63,6 +63,10 @@ public:
     virtual uint32_t AllStreamsAdded() = 0;                                        // 22
     virtual int WriteIndexFile(bufstream* writer, uint8_t move) = 0;               // 23
 
+    // The muxer lock, for callers that guard their own bookkeeping with it
+    // (the count of inputs waiting for the interleave event).
+    OsCriticalSection* GetLock() { return &lock_; }
+
 protected:
     OsCriticalSection lock_;
 };

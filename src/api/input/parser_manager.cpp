@@ -1,0 +1,435 @@
+#include "api/input/parser_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "api/consumers/event_consumer_h264.h"
+#include "spl/h264/h264_aspect.h"
+#include "spl/h264/h264_stream.h"
+
+namespace {
+
+constexpr uint64_t kHundredNsPerSecond = 10000000;
+
+}  // namespace
+
+CParserManager::CParserManager(uint64_t ring_size, uint64_t head_room, SPL::BaseNotify* subscriber,
+                               const qd_stream_format_t* declared, uint32_t queue_size, bool no_lock)
+    : CRingBufferBase(ring_size, head_room, no_lock),
+      CAUQueueManager(queue_size),
+      timestamps_(2 * queue_size),
+      chunks_(2 * queue_size),
+      subscriber_(subscriber)
+{
+    if (declared == nullptr)
+        return;
+    declared_ = *declared;
+    declared_.pbFormat = nullptr;
+    media_type_ = declared->media_type;
+    container_type_ = declared->major_type;
+    if (declared->pbFormat != nullptr) {
+        if (media_type_ >= MinVideoType && media_type_ < MaxVideoType) {
+            std::memcpy(&video_block_, declared->pbFormat, sizeof video_block_);
+            declared_.pbFormat = &video_block_;
+        } else if (media_type_ >= MinAudioType && media_type_ <= MaxPCMType) {
+            std::memcpy(&audio_block_, declared->pbFormat, sizeof audio_block_);
+            declared_.pbFormat = &audio_block_;
+        }
+    }
+}
+
+CParserManager::~CParserManager()
+{
+    // The processor's stream still lists the consumer: it goes first.
+    processor_.reset();
+    consumer_.reset();
+}
+
+void CParserManager::ResetInitStruct()
+{
+    info_ = init_struct{};
+    info_.media_type = media_type_;
+    info_.container_type = container_type_;
+    info_.pes_value = -1;
+}
+
+bool CParserManager::PushPcmBlocks(uint32_t)
+{
+    return false;
+}
+
+bool CParserManager::SetPcmFormat(const qd_stream_format_t*, uint32_t)
+{
+    return false;
+}
+
+bool CParserManager::FormatBlock(uint8_t*, uint64_t)
+{
+    return false;
+}
+
+void CParserManager::Adopt(std::unique_ptr<SPL::ParserProcessorBase> processor,
+                           std::unique_ptr<CEventConsumerBase> consumer, SPL::BaseStreamDetector* detector)
+{
+    if (subscriber_ != nullptr)
+        consumer->Subscribe(subscriber_);
+    processor_ = std::move(processor);
+    consumer_ = std::move(consumer);
+    detector_ = detector;
+    info_.detector = detector;
+}
+
+void CParserManager::PublishSetup()
+{
+    init_struct copy = info_;
+    consumer_->PublishStreamInfo(copy);
+}
+
+bool CParserManager::Create(ParserFormat format, const uint8_t* data, uint64_t length)
+{
+    switch (format) {
+    case ParserFormat::MpegVideo: return CreateMpegVideo(data, length);
+    case ParserFormat::H264: return CreateH264(data, length);
+    case ParserFormat::DV: return CreateDV(data, length);
+    case ParserFormat::JP2: return CreateJP2(data, length);
+    case ParserFormat::J2K: return CreateJ2K(data, length);
+    case ParserFormat::VC3: return CreateVC3(data, length);
+    case ParserFormat::JpegXsJxes: return CreateJpegXsJxes(data, length);
+    case ParserFormat::JpegXs: return CreateJpegXs(data, length);
+    case ParserFormat::Anc: return CreateAnc(data, length);
+    case ParserFormat::Vbi: return CreateVbi(data, length);
+    }
+    return true;
+}
+
+int CParserManager::DetectFormats(const ParserFormat* formats, size_t count)
+{
+    ResetInitStruct();
+    if (consumer_)
+        return 0;
+    RingWindow window;
+    if (GetReadWindow(window) != 0 || window.length == 0)
+        return 1;
+    const uint8_t* data = window.data;
+    const uint64_t length = window.length;
+    // The creators only read the window; the consumer's first events come
+    // from the drain after the lock is released.
+    bool detected = false;
+    for (size_t i = 0; i < count && !detected; ++i) {
+        ResetInitStruct();
+        detected = !Create(formats[i], data, length) && consumer_ != nullptr;
+    }
+    window.Release();
+    if (!detected)
+        return 1;
+    PublishSetup();
+    return 0;
+}
+
+int CParserManager::Detect()
+{
+    static constexpr ParserFormat kChain[] = {
+        ParserFormat::DV,  ParserFormat::MpegVideo,  ParserFormat::H264, ParserFormat::JP2,
+        ParserFormat::J2K, ParserFormat::JpegXsJxes, ParserFormat::VC3,
+    };
+    return DetectFormats(kChain, std::size(kChain));
+}
+
+int CMXFVideoParserManager::Detect()
+{
+    ResetInitStruct();
+    if (consumer_)
+        return 0;
+    static constexpr ParserFormat kMpeg[] = {ParserFormat::MpegVideo};
+    static constexpr ParserFormat kH264[] = {ParserFormat::H264};
+    static constexpr ParserFormat kDv[] = {ParserFormat::DV};
+    static constexpr ParserFormat kJpeg2000[] = {ParserFormat::JP2, ParserFormat::J2K};
+    static constexpr ParserFormat kVc3[] = {ParserFormat::VC3};
+    static constexpr ParserFormat kJxes[] = {ParserFormat::JpegXsJxes};
+    static constexpr ParserFormat kJxs[] = {ParserFormat::JpegXs};
+    static constexpr ParserFormat kChain[] = {
+        ParserFormat::MpegVideo, ParserFormat::H264, ParserFormat::DV,         ParserFormat::JP2,
+        ParserFormat::J2K,       ParserFormat::VC3,  ParserFormat::JpegXsJxes, ParserFormat::JpegXs,
+    };
+    const ParserFormat* declared = nullptr;
+    size_t count = 0;
+    switch (media_type_) {
+    case MPEG2V: declared = kMpeg; count = 1; break;
+    case H264: declared = kH264; count = 1; break;
+    case DV: declared = kDv; count = 1; break;
+    case J2K: declared = kJpeg2000; count = 2; break;
+    case VC3: declared = kVc3; count = 1; break;
+    case JPEGXS_JXES: declared = kJxes; count = 1; break;
+    case JPEGXS: declared = kJxs; count = 1; break;
+    default: break;
+    }
+    if (declared != nullptr && DetectFormats(declared, count) == 0)
+        return 0;
+    return DetectFormats(kChain, std::size(kChain));
+}
+
+int CMXFDataParserManager::Detect()
+{
+    static constexpr ParserFormat kVbi[] = {ParserFormat::Vbi};
+    static constexpr ParserFormat kAnc[] = {ParserFormat::Anc};
+    switch (media_type_) {
+    case VBI_Data: return DetectFormats(kVbi, 1);
+    case ANC_Data: return DetectFormats(kAnc, 1);
+    default: ResetInitStruct(); return consumer_ ? 0 : 1;
+    }
+}
+
+int CParserManager::DrainParser(uint64_t limit)
+{
+    if (!processor_)
+        return 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        RingWindow window;
+        bool wrapped = false;
+        if (const int rc = GetReadWindow(window, &wrapped); rc != 0)
+            return rc;
+        const int64_t skip = static_cast<int64_t>(parser_position_) - static_cast<int64_t>(window.position);
+        if (skip >= 0 && window.length <= static_cast<uint64_t>(skip)) {
+            if (skip > 0)
+                AdvanceParsePosition(window.length);
+            return 0;
+        }
+        const uint8_t* data = window.data;
+        uint64_t length = window.length;
+        if (skip > 0) {
+            data += skip;
+            length -= static_cast<uint64_t>(skip);
+        }
+        if (limit != 0 && limit < length)
+            length = limit;
+        processor_->Process(parser_position_, data, length, 0);
+        const uint64_t consumed = std::min(processor_->GetConsumedBytes(), length);
+        AdvanceParsePosition((skip > 0 ? static_cast<uint64_t>(skip) : 0) + consumed);
+        parser_position_ += consumed;
+        window.Release();
+        if (!wrapped)
+            break;
+    }
+    return 0;
+}
+
+int CParserManager::ParseStep()
+{
+    if (media_type_ >= MinPrivateType && media_type_ <= MaxPrivateType && media_type_ != VBI_Data &&
+        media_type_ != ANC_Data)
+        return 0;
+    if (media_type_ >= MinPCMType && media_type_ <= MaxPCMType) {
+        PushPcmBlocks(0);
+    } else {
+        if (!processor_) {
+            strict_ = 0;
+            Detect();
+        }
+        if (!processor_) {
+            Reset();
+            return 0;
+        }
+        DrainParser(0);
+    }
+    RingWindow window;
+    if (GetReadWindow(window) != 0)
+        return 0;
+    const uint64_t end = window.position + window.length;
+    AdvanceParsePosition(window.length);
+    parser_position_ = end;
+    window.Release();
+    if (consumer_)
+        consumer_->FlushAt(static_cast<int64_t>(end));
+    return 0;
+}
+
+void CParserManager::Finish()
+{
+    ParseStep();
+    end_ = 1;
+}
+
+int CParserManager::ReadAccessUnitBlock(mux_data_block& block)
+{
+    if (Read(block.data, block.size) != 0)
+        return 1;
+    ConsumeBytes(block.size);
+    return 0;
+}
+
+void CParserManager::ForwardEvent(au_struct& payload)
+{
+    if (!consumer_)
+        return;
+    forward_event_.SetHeader(&payload);
+    consumer_->NotifyEvent(GPS_AccessUnit, &forward_event_);
+}
+
+// ---------------------------------------------------------------------------
+// Creators. Each returns false on success: the detector found the format,
+// the processor and consumer exist and the set-up record is filled.
+
+bool CParserManager::CreateH264(const uint8_t* data, uint64_t length)
+{
+    h264_.Reset();
+    if (!h264_.Detect(data, length, true))
+        return true;
+    auto processor = std::unique_ptr<SPL_H264::H264ParserProcessor>(new (std::nothrow) SPL_H264::H264ParserProcessor);
+    auto consumer = std::unique_ptr<CEventConsumerH264>(new (std::nothrow) CEventConsumerH264(&timestamps_, &chunks_));
+    if (!processor || !consumer)
+        return true;
+    consumer->InitFromDescriptor(h264_);
+    if (!consumer->GetStoredSps().IsValid())
+        return true;
+    processor->GetStream().Subscribe(consumer.get());
+
+    const SPL_H264::H264HdrSeqParSet& s = h264_.sps;
+    info_.media_type = H264;
+    info_.profile = s.profile_idc;
+    info_.level = s.level_idc;
+    info_.codec_flags[0] = s.constraint_set0_flag;
+    info_.codec_flags[1] = s.constraint_set1_flag;
+    info_.codec_flags[2] = s.constraint_set2_flag;
+    info_.codec_flags[3] = static_cast<uint8_t>((s.constraint_set3_flag << 4) | (s.constraint_set4_flag << 3) |
+                                                (s.constraint_set5_flag << 2));
+    info_.progressive = s.frame_mbs_only_flag;
+    info_.chroma_format = s.chroma_format_idc;
+
+    if (s.nal_hrd_parameters_present_flag) {
+        const auto& hrd = s.nal_hrd;
+        const uint64_t bit_rate = (uint64_t{hrd.bit_rate_value_minus1[0]} + 1) << (6 + std::min(hrd.bit_rate_scale, 26u));
+        if (bit_rate >= 1024) {
+            info_.bit_rate = bit_rate;
+            info_.byte_rate = bit_rate / 8;
+            info_.byte_rate_valid = 1;
+        }
+        info_.buffer_size = (uint64_t{hrd.cpb_size_value_minus1[0]} + 1) << (1 + std::min(hrd.cpb_size_scale, 30u));
+        info_.buffer_size_valid = 1;
+    }
+    // Constant bit rate when every schedule of every HRD is.
+    bool any_hrd = false;
+    bool cbr = true;
+    auto take_hrd = [&](uint8_t present, const SPL_H264::H264HrdParameters& hrd) {
+        if (!present)
+            return;
+        any_hrd = true;
+        const uint32_t count = std::min<uint32_t>(hrd.cpb_cnt_minus1 + 1, SPL_H264::H264HrdParameters::kMaxSchedules);
+        for (uint32_t i = 0; i < count; ++i)
+            cbr = cbr && hrd.cbr_flag[i] != 0;
+    };
+    take_hrd(s.nal_hrd_parameters_present_flag, s.nal_hrd);
+    take_hrd(s.vcl_hrd_parameters_present_flag, s.vcl_hrd);
+    info_.constant_bit_rate = any_hrd && cbr ? 1 : 0;
+
+    // One frame is two ticks of the SPS timing; a zero value leaves the
+    // duration unknown. The nominal rate holds also when the stream does not
+    // promise a fixed rate: without it the set-up would fall back to 25
+    // frames per second.
+    if (s.timing_info_present_flag && s.time_scale != 0 && s.num_units_in_tick != 0) {
+        info_.frame_duration =
+            static_cast<int64_t>(kHundredNsPerSecond * 2 * uint64_t{s.num_units_in_tick} / s.time_scale);
+        info_.frame_duration_valid = 1;
+    }
+    const SPL_H264::CropRect crop = SPL_H264::ComputeCropRect(s);
+    info_.width = crop.right - crop.left;
+    info_.height = crop.bottom - crop.top;
+    if (s.colour_description_present_flag) {
+        info_.transfer_characteristics = s.transfer_characteristics;
+        info_.colour_primaries = s.colour_primaries;
+        info_.matrix_coefficients = s.matrix_coefficients;
+    }
+    if (s.video_signal_type_present_flag) {
+        const uint32_t b = std::min(s.bit_depth_luma_minus8, 8u);
+        if (s.video_full_range_flag) {
+            info_.black_ref_level = 0;
+            info_.white_ref_level = (1u << (8 + b)) - 1;
+            info_.color_range = (1u << (8 + b)) - 1;
+        } else {
+            info_.black_ref_level = 16u << b;
+            info_.white_ref_level = 235u << b;
+            info_.color_range = (224u << b) + 1;
+        }
+    }
+    const SPL_H264::SampleAspect sar = SPL_H264::GetSampleAspectRatio(s);
+    if (sar.present) {
+        info_.sar_num = static_cast<uint32_t>(sar.sample_aspect & 0xFFFFFFFFu);
+        info_.sar_den = static_cast<uint32_t>(sar.sample_aspect >> 32);
+        info_.sar_present = 1;
+    }
+    info_.initial_delay = consumer->GetInitialDelay();
+    Adopt(std::move(processor), std::move(consumer), &h264_);
+    return false;
+}
+
+bool CParserManager::CreateMpegVideo(const uint8_t* data, uint64_t length)
+{
+    ves_.Reset();
+    if (!ves_.Detect(data, length, true))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateDV(const uint8_t* data, uint64_t length)
+{
+    dv_.Reset();
+    if (!dv_.Detect(data, length, true))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateJP2(const uint8_t* data, uint64_t length)
+{
+    jp2_.Reset();
+    if (!jp2_.Detect(data, length, true))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateJ2K(const uint8_t* data, uint64_t length)
+{
+    j2k_.Reset();
+    if (!j2k_.Detect(data, length, true))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateVC3(const uint8_t* data, uint64_t length)
+{
+    vc3_.Reset();
+    if (!vc3_.Detect(data, length, true))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateJpegXsJxes(const uint8_t* data, uint64_t length)
+{
+    jpegxs_.Reset();
+    if (!jpegxs_.Detect(data, length))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateJpegXs(const uint8_t* data, uint64_t length)
+{
+    jpegxse_.Reset();
+    if (!jpegxse_.Detect(data, length))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateAnc(const uint8_t* data, uint64_t length)
+{
+    anc_.Reset();
+    if (!anc_.Detect(data, length))
+        return true;
+    return true;
+}
+
+bool CParserManager::CreateVbi(const uint8_t* data, uint64_t length)
+{
+    vbi_.Reset();
+    if (!vbi_.Detect(data, length))
+        return true;
+    return true;
+}

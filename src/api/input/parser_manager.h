@@ -1,0 +1,172 @@
+// The parser manager of one input: its byte ring, its access-unit queue, one
+// stream detector per format it can detect, and, once the format is known,
+// the parser processor and event consumer of that format.
+//
+// Detection runs over the bytes buffered in the ring. A creator per format
+// runs that format's detector; on success it builds the processor and the
+// consumer, subscribes the input's subscriber to the consumer and fills the
+// set-up record, which the manager then publishes through the consumer.
+// Afterwards the manager feeds the ring's bytes to the processor and reads
+// the bytes of queued access units back out of the ring.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "api/consumers/event_consumer_base.h"
+#include "api/input/au_queue_manager.h"
+#include "api/input/init_struct.h"
+#include "api/input/pcm_block_params.h"
+#include "api/input/ring_buffer.h"
+#include "api/input/side_rings.h"
+#include "engine/mux_data_block.h"
+#include "qd_mux_mxf.h"
+#include "spl/anc_436m/anc_436m.h"
+#include "spl/dv/dv_stream_descriptor.h"
+#include "spl/framework/parser_processor.h"
+#include "spl/h264/h264_stream_descriptor.h"
+#include "spl/j2k/j2k_stream_descriptor.h"
+#include "spl/j2k/jp2_stream_descriptor.h"
+#include "spl/jpegxs/jpegxs_frame_descriptor.h"
+#include "spl/vbi_436m/vbi_436m.h"
+#include "spl/vc3/vc3_stream_descriptor.h"
+#include "spl/ves/ves_stream_detector.h"
+
+// The formats a manager's creators know.
+enum class ParserFormat {
+    MpegVideo,
+    H264,
+    DV,
+    JP2,
+    J2K,
+    VC3,
+    JpegXsJxes,
+    JpegXs,
+    Anc,
+    Vbi,
+};
+
+class CParserManager : public CRingBufferBase, public CAUQueueManager {
+public:
+    // ring_size, head_room: the byte ring; subscriber: attached to the
+    // consumer once one exists; declared: the host's declared format or
+    // null (copied with its format block); queue_size: records of the
+    // access-unit queue (the side rings hold twice as many).
+    CParserManager(uint64_t ring_size, uint64_t head_room, SPL::BaseNotify* subscriber,
+                   const qd_stream_format_t* declared, uint32_t queue_size, bool no_lock = false);
+    ~CParserManager() override;
+
+    // One parse pass over the ring: detection when no processor exists yet,
+    // then all buffered bytes to the processor, then the consumer closes its
+    // last unit at the end of the data. 0.
+    virtual int ParseStep();
+    // Fills the block (its size set, its data allocated) with the next bytes
+    // of the ring and takes the queue records they cover off the queue. 0,
+    // or 1 when the ring holds fewer bytes.
+    virtual int ReadAccessUnitBlock(mux_data_block& block);
+    // PCM block cutting; nothing here. Always false.
+    virtual bool PushPcmBlocks(uint32_t input_index);
+    // Detection by the probe chain of every format the manager knows. 0 when
+    // the stream is detected and its set-up was published, else 1.
+    virtual int Detect();
+    // End of input: a last parse pass, then the end flag.
+    virtual void Finish();
+    // PCM format of the input; a plain manager carries no PCM. False.
+    virtual bool SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame_rate_code);
+    // Converts a block read out of the ring to the output packing on its way
+    // to the engine. False for success (nothing to convert here).
+    virtual bool FormatBlock(uint8_t* data, uint64_t size);
+
+    // Feeds the ring's unparsed bytes to the processor, at most limit bytes
+    // per call of the processor (0: no limit). 0, or the ring's result.
+    int DrainParser(uint64_t limit);
+    // Publishes payload as an access unit to the consumer's listeners;
+    // nothing without a consumer.
+    void ForwardEvent(au_struct& payload);
+
+    bool IsDetected() const { return consumer_ != nullptr; }
+    bool IsFinished() const { return end_ != 0; }
+    uint32_t GetMediaType() const { return media_type_; }
+    uint32_t GetContainerType() const { return container_type_; }
+    const init_struct& GetInitStruct() const { return info_; }
+    CEventConsumerBase* GetConsumer() const { return consumer_.get(); }
+    SPL::BaseStreamDetector* GetDetector() const { return detector_; }
+    TimestampRing& Timestamps() { return timestamps_; }
+    ChunkRing& Chunks() { return chunks_; }
+    uint64_t GetParserPosition() const { return parser_position_; }
+
+protected:
+    // Runs the creator of one format on the window; false on success.
+    bool Create(ParserFormat format, const uint8_t* data, uint64_t length);
+    // Resets the set-up record to the manager's media and container type.
+    void ResetInitStruct();
+    // Tries the formats in order on the ring's read window. 0 when one was
+    // detected and its set-up published; 1 otherwise.
+    int DetectFormats(const ParserFormat* formats, size_t count);
+    // Publishes a copy of the set-up record through the consumer.
+    void PublishSetup();
+    // Takes over a processor and consumer built by a creator.
+    void Adopt(std::unique_ptr<SPL::ParserProcessorBase> processor, std::unique_ptr<CEventConsumerBase> consumer,
+               SPL::BaseStreamDetector* detector);
+
+    init_struct info_{};
+    SPL::BaseStreamDetector* detector_ = nullptr;
+    std::unique_ptr<SPL::ParserProcessorBase> processor_;
+    std::unique_ptr<CEventConsumerBase> consumer_;
+    TimestampRing timestamps_;
+    ChunkRing chunks_;
+    pcm_block_params pcm_{};
+    uint32_t media_type_ = 0;
+    uint32_t container_type_ = 0;
+    uint8_t low_delay_ = 0;
+    uint64_t parser_position_ = 0;
+    uint64_t scan_offset_ = 0;
+    SPL::BaseNotify* subscriber_;
+    uint8_t strict_ = 1;
+    uint8_t end_ = 0;
+
+    SPL_VES::VESStreamDetector ves_;
+    SPL_H264::H264StreamDescriptor h264_;
+    SPL_J2K::J2kStreamDescriptor j2k_;
+    SPL_J2K::JP2StreamDescriptor jp2_;
+    SPL_JPEGXS::JPEGXSFrameDescriptor jpegxs_;
+    SPL_JPEGXS::JPEGXSEFrameDescriptor jpegxse_;
+    SPL_VC3::VC3StreamDescriptor vc3_;
+    SPL_DV::DVStreamDescriptor dv_;
+    SPL_ANC_436M::ANC436MStreamDetector anc_;
+    SPL_VBI_436M::VBI436MStreamDetector vbi_;
+
+    qd_stream_format_t declared_{};
+    stream_video_format video_block_{};
+    stream_audio_format audio_block_{};
+
+private:
+    bool CreateMpegVideo(const uint8_t* data, uint64_t length);
+    bool CreateH264(const uint8_t* data, uint64_t length);
+    bool CreateDV(const uint8_t* data, uint64_t length);
+    bool CreateJP2(const uint8_t* data, uint64_t length);
+    bool CreateJ2K(const uint8_t* data, uint64_t length);
+    bool CreateVC3(const uint8_t* data, uint64_t length);
+    bool CreateJpegXsJxes(const uint8_t* data, uint64_t length);
+    bool CreateJpegXs(const uint8_t* data, uint64_t length);
+    bool CreateAnc(const uint8_t* data, uint64_t length);
+    bool CreateVbi(const uint8_t* data, uint64_t length);
+
+    SPL::BaseEventParser<au_struct> forward_event_;
+};
+
+// The manager of video inputs and of inputs that declared nothing: the
+// declared type's creator first, else the probe chain of the video formats
+// the muxer accepts.
+class CMXFVideoParserManager : public CParserManager {
+public:
+    using CParserManager::CParserManager;
+    int Detect() override;
+};
+
+// The manager of ANC (301) and VBI (300) data inputs.
+class CMXFDataParserManager : public CParserManager {
+public:
+    using CParserManager::CParserManager;
+    int Detect() override;
+};

@@ -1,0 +1,389 @@
+#include "api/input/stream_setup.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/muxer.h"
+#include "engine/mux_output_sample.h"
+#include "pipeline_test_util.h"
+#include "spl/h264/h264_stream_descriptor.h"
+#include "spl/ves/ves_stream_detector.h"
+
+using namespace pipeline_test;
+
+namespace {
+
+constexpr uint32_t kXavcPreset = 0x2880;
+
+uint32_t RegisteredStreams(mux_instance* inst)
+{
+    return static_cast<CMuxer*>(inst->muxer)->Statistics().stream_counts[kStatAll];
+}
+
+// Publishes an access unit of the given size to the input's subscriber.
+void PublishUnit(mux_input* in, int64_t size, uint64_t position = 0)
+{
+    SPL::StreamState<E_GenericParserState> source;
+    au_struct unit = DefaultAuStruct();
+    unit.size = size;
+    unit.position = position;
+    SPL::BaseEventParser<au_struct> event(&unit);
+    source.Subscribe(in->subscriber);
+    source.NotifyEvent(GPS_AccessUnit, &event);
+}
+
+void PublishSetup(mux_input* in, init_struct& record)
+{
+    SPL::StreamState<E_GenericParserState> source;
+    SPL::BaseEventParser<init_struct> event(&record);
+    source.Subscribe(in->subscriber);
+    source.NotifyEvent(GPS_StreamInfo, &event);
+}
+
+}  // namespace
+
+// Each H.264 fixture, declared and undeclared, is detected by the video
+// manager, registered with the engine at detection with the values ffprobe
+// reports, and its pictures reach the queue (one record per ffprobe packet).
+TEST(ParserManagerDetection, H264FixturesRegisterTheirStream)
+{
+    struct Case {
+        const char* file;
+        uint32_t frame_rate_code;
+        uint32_t rate_num, rate_den;
+        uint32_t width, height;
+        uint16_t aspect_num, aspect_den;
+        uint64_t bit_rate;
+        uint32_t interlaced;
+        uint32_t packets;
+    } cases[] = {
+        {"h264/high_1080p25_bframes.h264", 3, 25, 1, 1920, 1080, 16, 9, 0, 0, 10},
+        {"h264/high_1080i25_mbaff_bframes.h264", 3, 25, 1, 1920, 1080, 16, 9, 0, 1, 10},
+        {"h264/main_360p2997_hrd_sei.h264", 4, 30000, 1001, 640, 360, 16, 9, 299968, 0, 8},
+        {"h264/high_576p25_intra_sar64x45.h264", 3, 25, 1, 720, 576, 16, 9, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        for (const uint32_t declared : {0u, static_cast<uint32_t>(H264)}) {
+            SCOPED_TRACE(std::string(c.file) + (declared ? " declared" : " probed"));
+            Pipeline p;
+            mux_input* in = p.AddInput();
+            in->format.media_type = declared;
+            auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+            const Bytes bytes = Load(c.file);
+            WriteRing(*m, bytes.data(), bytes.size());
+            ASSERT_EQ(m->Detect(), 0);
+            EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(H264));
+            ASSERT_TRUE(in->set_up);
+            EXPECT_EQ(RegisteredStreams(p.inst), 1u);
+            const mux_stream_info& s = in->stream_info;
+            EXPECT_EQ(s.kind, MUX_KIND_VIDEO);
+            EXPECT_EQ(s.essence_type, 13u);
+            EXPECT_EQ(s.frame_rate_code, c.frame_rate_code);
+            EXPECT_EQ(s.edit_rate_num, c.rate_num);
+            EXPECT_EQ(s.edit_rate_den, c.rate_den);
+            EXPECT_EQ(s.width, c.width);
+            EXPECT_EQ(s.height, c.height);
+            EXPECT_EQ(s.aspect_num, c.aspect_num);
+            EXPECT_EQ(s.aspect_den, c.aspect_den);
+            EXPECT_EQ(s.bit_rate, c.bit_rate);
+            EXPECT_EQ(s.flags & kMuxStreamInterlaced, c.interlaced);
+            EXPECT_EQ(s.queue_limit, 1000u);
+            EXPECT_EQ(s.detector, m->GetDetector());
+            EXPECT_TRUE(p.messages.errors.empty()) << p.messages.errors.front();
+
+            ASSERT_EQ(m->DrainParser(0), 0);
+            m->Finish();
+            EXPECT_EQ(m->GetCount(), c.packets);
+        }
+    }
+}
+
+// The HRD values of the set-up record: bit rate (4686 + 1) x 2^6, coded
+// picture buffer (9374 + 1) x 2^3 bytes, frame duration 2 x 1001 / 60000 s.
+TEST(ParserManagerDetection, H264SetupRecordFromTheHrd)
+{
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+    const Bytes bytes = Load("h264/main_360p2997_hrd_sei.h264");
+    WriteRing(*m, bytes.data(), bytes.size());
+    ASSERT_EQ(m->Detect(), 0);
+    const init_struct& r = m->GetInitStruct();
+    EXPECT_EQ(r.bit_rate, 299968u);
+    EXPECT_EQ(r.byte_rate, 299968u / 8);
+    EXPECT_EQ(r.buffer_size, 75000u);
+    EXPECT_EQ(r.frame_duration, 333666);
+    EXPECT_EQ(r.profile, 77u);
+    EXPECT_EQ(r.level, 30u);
+    EXPECT_EQ(r.progressive, 1);
+}
+
+// Bytes no creator knows leave the manager undetected without an error.
+TEST(ParserManagerDetection, UnknownBytesStayUndetected)
+{
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+    Bytes noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>(i * 7 + 3);
+    WriteRing(*m, noise.data(), noise.size());
+    EXPECT_EQ(m->Detect(), 1);
+    EXPECT_FALSE(in->set_up);
+    EXPECT_EQ(m->ParseStep(), 0);
+    EXPECT_EQ(m->GetFill(), 0u);  // a step without a parser drops the bytes
+}
+
+// The profile-index rewrite and essence choice of an H.264 set-up, with the
+// SPS of a long-GOP fixture (max_num_ref_frames 2) and of the AVC-Intra 100
+// fixture (max_num_ref_frames 0, AVC-Intra constraint flags).
+TEST(StreamSetup, AvcProfileIndexRewrite)
+{
+    struct Case {
+        const char* file;
+        uint32_t profile_in;
+        uint32_t profile_out;
+        uint32_t essence;
+        uint32_t secondary;
+        int32_t avc_class;
+    } cases[] = {
+        {"h264/high_1080p25_bframes.h264", 8, 12, 13, 12, 0},
+        {"h264/high_1080p25_bframes.h264", 13, 15, 13, 15, 0},
+        {"h264/high_1080p25_bframes.h264", 1, 1, 13, 0, 0},
+        {"h264/high_1080p25_bframes.h264", 18, 18, 15, 0, 1000},
+        {"h264/avci100_1080i_head.h264", 8, 9, 14, 9, 0},
+        {"h264/avci100_1080i_head.h264", 1, 1, 14, 0, 0},
+        {"h264/avci100_1080i_head.h264", 17, 17, 14, 0, 0},
+        {"h264/avci100_1080i_head.h264", 18, 18, 15, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " P " + std::to_string(c.profile_in));
+        Pipeline p;
+        mux_input* in = p.AddInput();
+        const Bytes bytes = Load(c.file);
+        SPL_H264::H264StreamDescriptor d;
+        ASSERT_TRUE(d.Detect(bytes.data(), bytes.size(), true));
+        init_struct r{};
+        r.media_type = H264;
+        r.width = 1920;
+        r.height = 1080;
+        r.detector = &d;
+        p.inst->engine_settings.profile_index = c.profile_in;
+        ASSERT_EQ(SetupVideoStreamInfo(in, r), 0);
+        const uint32_t profile_index = p.inst->engine_settings.profile_index;
+        EXPECT_EQ(profile_index, c.profile_out);
+        EXPECT_EQ(in->stream_info.essence_type, c.essence);
+        EXPECT_EQ(in->stream_info.secondary_code, c.secondary);
+        EXPECT_EQ(in->stream_info.avc_intra_class, c.avc_class);
+    }
+}
+
+// AVC-Intra without a byte rate: the class comes from the first unit. A
+// 1080-line class-100 picture at 25 frames/s is 559,104 bytes of coded data
+// plus 9216 + 512, so 568,832 bytes give class 100; a unit that fits no class
+// stops the run.
+TEST(StreamSetup, AvcIntraClassAtTheFirstUnit)
+{
+    for (const int64_t size : {int64_t{568832}, int64_t{472576}, int64_t{10100}}) {
+        SCOPED_TRACE(size);
+        Pipeline p;
+        mux_input* in = p.AddInput();
+        auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+        const Bytes bytes = Load("h264/avci100_1080i_head.h264");
+        WriteRing(*m, bytes.data(), bytes.size());
+        ASSERT_EQ(m->Detect(), 0);
+        ASSERT_TRUE(in->set_up);
+        EXPECT_EQ(in->stream_info.essence_type, 14u);
+        EXPECT_EQ(RegisteredStreams(p.inst), 0u);  // waits for the class
+        EXPECT_FALSE(AllInputsSetUp(p.inst));
+
+        PublishUnit(in, size);
+        if (size == 10100) {
+            EXPECT_TRUE(p.messages.Has("Unable to detect AVC-Intra input stream, ID 0"));
+            EXPECT_TRUE(p.inst->sticky_error);
+            EXPECT_EQ(RegisteredStreams(p.inst), 0u);
+            continue;
+        }
+        EXPECT_EQ(in->stream_info.avc_intra_class, 100);
+        EXPECT_EQ(in->stream_info.frame_size, static_cast<uint32_t>(size));
+        EXPECT_EQ(RegisteredStreams(p.inst), 1u);
+        EXPECT_TRUE(AllInputsSetUp(p.inst));
+        EXPECT_EQ(OsEventWait(&p.inst->all_detected_event, 0), kOsWaitSignalled);
+        EXPECT_FALSE(p.inst->sticky_error);
+    }
+}
+
+TEST(StreamSetup, AvcIntraFrameSizeAndClassTables)
+{
+    struct Case {
+        uint32_t width, den;
+        uint64_t estimate;
+        uint32_t size;
+        int32_t avc_class;
+    } cases[] = {
+        {960, 1001, 0, 111104, 50},      {960, 1, 0, 135168, 50},
+        {1440, 1001, 0, 223232, 50},     {1440, 1, 0, 271360, 50},
+        {1280, 1, 0, 0, 0},              {1280, 1001, 230912 + 5632, 230912, 100},
+        {1280, 1001, 230913 + 5632, 471040, 200}, {1280, 1, 279040 + 5632, 279040, 100},
+        {1280, 1, 279041 + 5632, 566784, 200},    {1920, 1001, 462848 + 9728, 462848, 100},
+        {1920, 1001, 462849 + 9728, 943104, 200}, {1920, 1, 559104 + 9728, 559104, 100},
+        {1920, 1, 559105 + 9728, 1134592, 200},   {1920, 1, 0, 0, 0},
+        {720, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.den << " " << c.estimate);
+        const uint32_t size = AvcIntraFrameSize(c.width, c.den, c.estimate);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(AvcIntraClassFromSize(size), c.avc_class);
+    }
+    EXPECT_EQ(AvcIntraDefaultFrameSize(2048), 462848u);
+    EXPECT_EQ(AvcIntraDefaultFrameSize(3840), 1999872u);
+}
+
+// The 4:2:2 intra-only fixture carries the D-10 picture coding (10-bit DC,
+// non-linear quantiser, intra VLC, field DCT, top field first): with a GOP
+// setting of 1 it is D-10 (essence 11), with 12 plain MPEG-2 (10).
+TEST(StreamSetup, Mpeg2IntraIsD10OnlyWithGopBelowTwo)
+{
+    for (const uint32_t gop : {1u, 12u}) {
+        SCOPED_TRACE(gop);
+        Pipeline p;
+        p.inst->settings.gop = gop;
+        mux_input* in = p.AddInput();
+        const Bytes bytes = Load("mpeg2/m2v_576i25_422_intra.m2v");
+        SPL_VES::VESStreamDetector d;
+        ASSERT_TRUE(d.Detect(bytes.data(), bytes.size(), true));
+        init_struct r{};
+        r.media_type = MPEG2V;
+        r.profile = d.seq_ext.profile;
+        r.level = d.seq_ext.level;
+        r.width = 720;
+        r.height = 576;
+        r.frame_rate_code = d.seq_hdr.frame_rate_code;
+        r.frame_duration = static_cast<int64_t>(d.seq_hdr.frame_duration);
+        r.detector = &d;
+        ASSERT_EQ(SetupVideoStreamInfo(in, r), 0);
+        EXPECT_EQ(in->stream_info.essence_type, gop == 1 ? 11u : 10u);
+        EXPECT_EQ(in->stream_info.aspect_num, 4);
+        EXPECT_EQ(in->stream_info.aspect_den, 3);
+        EXPECT_EQ(in->stream_info.frame_rate_code, 3u);
+    }
+}
+
+// XAVC counts the channels of all audio inputs whatever lies between them.
+TEST(StreamSetup, XavcAudioChannelsSumOverAllAudioInputs)
+{
+    struct Case {
+        std::vector<uint32_t> kinds;  // channels for audio, 0 for video, 99 for ANC
+        bool pass;
+    } cases[] = {
+        {{0, 8, 8}, true},
+        {{8, 0, 8}, true},       // audio, video, audio
+        {{0, 8, 99}, true},      // video, 8-channel audio, ANC
+        {{0, 4, 99, 4}, true},
+        {{0, 8, 4}, false},
+        {{0, 99}, false},
+    };
+    for (const Case& c : cases) {
+        Pipeline p(kXavcPreset);
+        for (const uint32_t k : c.kinds) {
+            mux_input* in = p.AddInput();
+            in->stream_info.kind = k == 0 ? MUX_KIND_VIDEO : k == 99 ? MUX_KIND_ANC : MUX_KIND_AUDIO;
+            in->stream_info.channels = static_cast<uint8_t>(k == 99 ? 0 : k);
+        }
+        EXPECT_EQ(CheckXavcAudioChannels(p.inst), c.pass) << c.kinds.size();
+    }
+    Pipeline other;
+    EXPECT_TRUE(CheckXavcAudioChannels(other.inst));
+}
+
+// A declared type the library cannot set up is refused at once, before any
+// byte is buffered for it; PCM is taken as wave audio.
+TEST(StreamSetup, DeclaredTypesWithoutSetupAreRefused)
+{
+    for (const uint32_t type : {143u, 131u, 270u, 288u, 128u, 513u}) {
+        SCOPED_TRACE(type);
+        Pipeline p;
+        mux_input* in = p.AddInput();
+        const qd_stream_format_t f = Declared(type);
+        EXPECT_EQ(DeclareStreamFormat(&f, p.inst, in), 1);
+        EXPECT_TRUE(p.inst->sticky_error);
+        EXPECT_TRUE(p.messages.Has("MXF Error: Stream 0, Unsupported input mediatype (" + std::to_string(type) +
+                                   ") for this multiplex type."));
+    }
+    for (const uint32_t type : {static_cast<uint32_t>(H264), static_cast<uint32_t>(ANC_Data)}) {
+        Pipeline p;
+        mux_input* in = p.AddInput();
+        const qd_stream_format_t f = Declared(type);
+        EXPECT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+        EXPECT_FALSE(p.inst->sticky_error);
+    }
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    stream_audio_format audio{};
+    audio.channels = 2;
+    audio.samples_per_sec = 48000;
+    audio.bits_per_sample = 24;
+    const qd_stream_format_t f = Declared(PCM, &audio);
+    ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+    EXPECT_EQ(in->format.media_type, static_cast<uint32_t>(BWF));
+    EXPECT_EQ(in->audio_declared, 1);
+    EXPECT_EQ(static_cast<const stream_audio_format*>(in->format.pbFormat)->format_tag, 214);
+    EXPECT_EQ(in->stream_info.channels, 2);
+    EXPECT_EQ(in->stream_info.audio_sampling_rate_num, 48000u);
+}
+
+TEST(StreamSetup, SetupRecordOfAnotherContainerStopsTheRun)
+{
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    init_struct r{};
+    r.media_type = H264;
+    r.container_type = 1;
+    PublishSetup(in, r);
+    EXPECT_TRUE(p.messages.Has("Unsupported stream"));
+    EXPECT_TRUE(p.inst->sticky_error);
+    EXPECT_FALSE(in->set_up);
+}
+
+// Data streams: fixed-size elements by the stream flag; the ANC element
+// limit and the edit rate of the first video input once all are set up.
+TEST(StreamSetup, DataStreamsTakeTheVideoRateAndTheAncLimit)
+{
+    Pipeline p(0, false, [](mxf_m_settings& s) { s.mplex_type = MXF_MUX_TYPE_DEFAULT; });
+    mux_input* video = p.AddInput();
+    mux_input* anc = p.AddInput(MXF_STREAM_FLAG_FIXED_SIZE_DATA);
+    video->media_type = H264;
+    video->stream_info.kind = MUX_KIND_VIDEO;
+    video->stream_info.edit_rate_num = 30000;
+    video->stream_info.edit_rate_den = 1001;
+    init_struct r{};
+    r.media_type = ANC_Data;
+    r.element_size = 1234;
+    ASSERT_EQ(SetupAncStreamInfo(anc, r), 0);
+    EXPECT_EQ(anc->stream_info.essence_type, 41u);
+    EXPECT_EQ(anc->stream_info.frame_size, 1234u);
+    EXPECT_EQ(anc->stream_info.stream_flags & 0x4, 0x4u);
+    FixDataStreamRates(p.inst);
+    EXPECT_EQ(anc->stream_info.edit_rate_num, 30000u);
+    EXPECT_EQ(anc->stream_info.edit_rate_den, 1001u);
+    EXPECT_EQ(anc->anc_element_limit, 0);
+    p.inst->settings.mplex_type = MXF_MUX_TYPE_XAVC_SXS;
+    FixDataStreamRates(p.inst);
+    EXPECT_EQ(anc->anc_element_limit, 11756);
+}
+
+TEST(StreamSetup, EngineErrorTexts)
+{
+    Pipeline p;
+    PrintEngineError(p.inst, -22);
+    PrintEngineError(p.inst, -30);
+    PrintEngineError(p.inst, -5);
+    ASSERT_EQ(p.messages.errors.size(), 2u);
+    EXPECT_EQ(p.messages.errors[0], "M014: Incorrect input video type for this (8) profile");
+    EXPECT_EQ(p.messages.errors[1], "M001: Bad parameter");
+    EXPECT_EQ(PcmPackingForProfile(28, 0), 213u);
+    EXPECT_EQ(PcmPackingForProfile(251, 0), 214u);
+    EXPECT_EQ(PcmPackingForProfile(300, 0), 214u);
+    EXPECT_EQ(PcmPackingForProfile(300, 0x100), 212u);
+    EXPECT_EQ(PcmPackingForProfile(53, 0), 212u);
+}
