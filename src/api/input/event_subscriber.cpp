@@ -24,6 +24,7 @@ void CompleteSetUp(mux_instance* inst)
     if (inst->all_streams_registered || !AllInputsSetUp(inst))
         return;
     inst->all_streams_registered = 1;
+    inst->detection_flags[kDetectionSetupComplete] = 1;
     if (!CheckXavcAudioChannels(inst)) {
         inst->callbacks.error_hook(inst->callbacks.context,
                                    "Failed: Unable to set up profile, incorrect number of audio streams");
