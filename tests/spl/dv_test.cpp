@@ -88,7 +88,7 @@ TEST(DVAnalysis, FormatsFromHandBuiltFrames)
 {
     struct Case {
         const char* name;
-        FrameSpec spec;
+        FrameSpec form;
         std::uint32_t format_kind, width, height, aspect_num, aspect_den;
         std::uint32_t rate_num, rate_den, system_rate, frame_size, scan_kind;
     } const cases[] = {
@@ -106,7 +106,7 @@ TEST(DVAnalysis, FormatsFromHandBuiltFrames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto f = Frame(c.spec);
+        const auto f = Frame(c.form);
         DVVideoParams v;
         DVAudioParams a;
         const DVAnalysis r = AnalyseFrame(f.data(), f.size(), &v, &a, 1);
@@ -126,7 +126,7 @@ TEST(DVAnalysis, FormatsFromHandBuiltFrames)
 
     struct Bad {
         const char* name;
-        FrameSpec spec;
+        FrameSpec form;
     } const bad[] = {
         {"dsf disagrees with vaux", {true, 0, 0, 0, 0, true}},
         {"no vaux packs", {true, 0, 0, 0, 0, false, true}},
@@ -135,7 +135,7 @@ TEST(DVAnalysis, FormatsFromHandBuiltFrames)
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
-        const auto f = Frame(b.spec);
+        const auto f = Frame(b.form);
         DVVideoParams v;
         DVAudioParams a;
         EXPECT_FALSE(AnalyseFrame(f.data(), f.size(), &v, &a, 1).ok);

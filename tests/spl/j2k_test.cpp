@@ -72,7 +72,7 @@ TEST(J2kHdrSIZ, ParseOutcomes)
     const Bytes single = MakeCodestream(one);
     struct Case {
         const char* name;
-        SizSpec spec;
+        SizSpec form;
         std::size_t length;  // 0: the whole codestream
         Outcome expected;
     };
@@ -108,7 +108,7 @@ TEST(J2kHdrSIZ, ParseOutcomes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes b = MakeCodestream(c.spec);
+        const Bytes b = MakeCodestream(c.form);
         J2kHdrSIZ siz;
         EXPECT_EQ(ParseOutcome(siz, b, c.length ? c.length : b.size()), c.expected);
     }
@@ -134,9 +134,9 @@ TEST(J2kHdrSIZ, KeepsEveryComponentAndTheSubsamplingMaxima)
         {{{7, 1, 1}, {8, 1, 1}, {9, 1, 1}, {10, 1, 1}, {11, 1, 4}}, 0},
     };
     for (const Case& c : cases) {
-        SizSpec spec;
-        spec.components = c.components;
-        const Bytes b = MakeCodestream(spec);
+        SizSpec form;
+        form.components = c.components;
+        const Bytes b = MakeCodestream(form);
         J2kHdrSIZ siz;
         ASSERT_TRUE(siz.Parse(b.data(), b.size()));
         EXPECT_EQ(siz.notSubsampled, c.notSubsampled);

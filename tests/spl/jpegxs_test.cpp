@@ -57,7 +57,7 @@ TEST(JPEGXSHdr, ParseOutcomes)
     const std::size_t cdtEnd = MakeCodestream(with([](XsSpec& s) { s.size = 1; })).size();
     struct Case {
         const char* name;
-        XsSpec spec;
+        XsSpec form;
         std::size_t length;  // 0: whole codestream
         Outcome expected;
     };
@@ -88,7 +88,7 @@ TEST(JPEGXSHdr, ParseOutcomes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes b = MakeCodestream(c.spec);
+        const Bytes b = MakeCodestream(c.form);
         JPEGXSHdr h;
         EXPECT_EQ(ParseOutcome(h, b, c.length ? c.length : b.size()), c.expected);
     }
@@ -222,7 +222,7 @@ TEST(JPEGXSJxes, BoxParse)
     };
     struct Case {
         const char* name;
-        JxesSpec spec;
+        JxesSpec form;
         Result expected;
     };
     const Case cases[] = {
@@ -239,7 +239,7 @@ TEST(JPEGXSJxes, BoxParse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JPEGXSJxesRecord r;
-        EXPECT_EQ(parse(MakeJxes(c.spec), r), c.expected);
+        EXPECT_EQ(parse(MakeJxes(c.form), r), c.expected);
     }
 
     Bytes wrongType = MakeJxes({});

@@ -53,7 +53,7 @@ Bytes MakeHeader(const HeaderSpec& s)
     return b;
 }
 
-HeaderSpec Spec(std::uint32_t id, std::uint16_t width, std::uint16_t height,
+HeaderSpec Shape(std::uint32_t id, std::uint16_t width, std::uint16_t height,
                 std::uint8_t interlace = 0, std::uint16_t an = 0, std::uint16_t ad = 0)
 {
     HeaderSpec s;
@@ -124,7 +124,7 @@ TEST(VC3Hdr, ParseOutcomes)
 {
     struct Case {
         const char* name;
-        HeaderSpec spec;
+        HeaderSpec form;
         std::size_t at;  // byte to overwrite (0: none)
         std::uint8_t value;
         std::size_t length;  // 0: the whole header
@@ -134,12 +134,12 @@ TEST(VC3Hdr, ParseOutcomes)
     const Case cases[] = {
         {"frame header", ok, 0, 0, 0, Outcome::Valid},
         {"639 bytes", ok, 0, 0, 639, Outcome::NeedMoreData},
-        {"compression ID 1236", Spec(1236, 1920, 1080), 0, 0, 0, Outcome::Invalid},
-        {"compression ID 1261", Spec(1261, 1920, 1080), 0, 0, 0, Outcome::Invalid},
-        {"compression ID 1275", Spec(1275, 1920, 1080), 0, 0, 0, Outcome::Invalid},
+        {"compression ID 1236", Shape(1236, 1920, 1080), 0, 0, 0, Outcome::Invalid},
+        {"compression ID 1261", Shape(1261, 1920, 1080), 0, 0, 0, Outcome::Invalid},
+        {"compression ID 1275", Shape(1275, 1920, 1080), 0, 0, 0, Outcome::Invalid},
         // No lines or no samples: no frame length and no aspect.
-        {"width 0", Spec(1274, 0, 1080), 0, 0, 0, Outcome::Invalid},
-        {"height 0", Spec(1253, 1920, 0), 0, 0, 0, Outcome::Invalid},
+        {"width 0", Shape(1274, 0, 1080), 0, 0, 0, Outcome::Invalid},
+        {"height 0", Shape(1253, 1920, 0), 0, 0, 0, Outcome::Invalid},
         {"byte 5 bit 4", ok, 5, 0x10, 0, Outcome::Invalid},
         {"byte 6 low bits", ok, 6, 0x81, 0, Outcome::Invalid},
         {"byte 28 high bits", ok, 28, 0x10, 0, Outcome::Invalid},
@@ -153,7 +153,7 @@ TEST(VC3Hdr, ParseOutcomes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes b = MakeHeader(c.spec);
+        Bytes b = MakeHeader(c.form);
         if (c.at != 0)
             b[c.at] = c.value;
         VC3Hdr h;
@@ -164,7 +164,7 @@ TEST(VC3Hdr, ParseOutcomes)
 TEST(VC3Hdr, FrameLength)
 {
     struct Case {
-        HeaderSpec spec;
+        HeaderSpec form;
         std::uint64_t frameLength;
     };
     auto sized = [](HeaderSpec s, std::uint32_t headerSize) {
@@ -172,60 +172,60 @@ TEST(VC3Hdr, FrameLength)
         return s;
     };
     const Case cases[] = {
-        {Spec(1235, 1920, 1080), 917504},
-        {Spec(1237, 1920, 1080), 606208},
-        {Spec(1243, 1920, 540, 2), 458752},
-        {Spec(1252, 1280, 720), 303104},
-        {Spec(1253, 1920, 1080), 188416},
-        {Spec(1256, 1920, 1080), 1835008},
-        {Spec(1258, 960, 720), 212992},
-        {Spec(1260, 1440, 1080), 417792},
-        {Spec(1274, 1920, 1080), 188416},
-        {Spec(1274, 1280, 720), 81920},  // ffprobe: 81920-byte packets
+        {Shape(1235, 1920, 1080), 917504},
+        {Shape(1237, 1920, 1080), 606208},
+        {Shape(1243, 1920, 540, 2), 458752},
+        {Shape(1252, 1280, 720), 303104},
+        {Shape(1253, 1920, 1080), 188416},
+        {Shape(1256, 1920, 1080), 1835008},
+        {Shape(1258, 960, 720), 212992},
+        {Shape(1260, 1440, 1080), 417792},
+        {Shape(1274, 1920, 1080), 188416},
+        {Shape(1274, 1280, 720), 81920},  // ffprobe: 81920-byte packets
         // 135 x 240 blocks x 3670016 needs more than 32 bits.
-        {Spec(1270, 3840, 2160), 7286784},
-        {Spec(1271, 4096, 2160), 3887104},  // 135 x 256 x 1835008 / 16320 = 3885899, rounded up
-        {Spec(1274, 16, 16), 8192},
-        {sized(Spec(1273, 1920, 1080), 1024), 606208},
+        {Shape(1270, 3840, 2160), 7286784},
+        {Shape(1271, 4096, 2160), 3887104},  // 135 x 256 x 1835008 / 16320 = 3885899, rounded up
+        {Shape(1274, 16, 16), 8192},
+        {sized(Shape(1273, 1920, 1080), 1024), 606208},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec.compressionId);
-        const Bytes b = MakeHeader(c.spec);
+        SCOPED_TRACE(c.form.compressionId);
+        const Bytes b = MakeHeader(c.form);
         VC3Hdr h;
         ASSERT_TRUE(h.Parse(b.data(), b.size()));
         EXPECT_EQ(h.GetFrameLength(), c.frameLength);
-        EXPECT_EQ(h.payload_length, c.frameLength - c.spec.headerSize - 4);
+        EXPECT_EQ(h.payload_length, c.frameLength - c.form.headerSize - 4);
     }
 }
 
 TEST(VC3Hdr, GeometryAndAspect)
 {
     struct Case {
-        HeaderSpec spec;
+        HeaderSpec form;
         std::uint16_t frameHeight;
         Rational sample, display;
     };
     const Case cases[] = {
-        {Spec(1241, 1920, 540, 2), 1080, {1, 1}, {16, 9}},
-        {Spec(1241, 1920, 540, 3), 1080, {1, 1}, {16, 9}},
-        {Spec(1235, 1920, 1080, 2), 1080, {1, 1}, {16, 9}},
-        {Spec(1235, 1920, 1080, 1), 1080, {1, 1}, {16, 9}},
-        {Spec(1244, 1440, 540, 2), 1080, {4, 3}, {16, 9}},
-        {Spec(1250, 1280, 720), 720, {1, 1}, {16, 9}},
+        {Shape(1241, 1920, 540, 2), 1080, {1, 1}, {16, 9}},
+        {Shape(1241, 1920, 540, 3), 1080, {1, 1}, {16, 9}},
+        {Shape(1235, 1920, 1080, 2), 1080, {1, 1}, {16, 9}},
+        {Shape(1235, 1920, 1080, 1), 1080, {1, 1}, {16, 9}},
+        {Shape(1244, 1440, 540, 2), 1080, {4, 3}, {16, 9}},
+        {Shape(1250, 1280, 720), 720, {1, 1}, {16, 9}},
         // Below 1270 the picture is 16:9 whatever the fields say.
-        {Spec(1243, 1440, 540, 2, 4, 3), 1080, {4, 3}, {16, 9}},
-        {Spec(1274, 1280, 720), 720, {1, 1}, {16, 9}},
-        {Spec(1273, 720, 576), 576, {1, 1}, {5, 4}},
-        {Spec(1274, 1440, 1080, 0, 4, 3), 1080, {4, 3}, {16, 9}},
-        {Spec(1272, 720, 576, 0, 64, 45), 576, {64, 45}, {16, 9}},
+        {Shape(1243, 1440, 540, 2, 4, 3), 1080, {4, 3}, {16, 9}},
+        {Shape(1274, 1280, 720), 720, {1, 1}, {16, 9}},
+        {Shape(1273, 720, 576), 576, {1, 1}, {5, 4}},
+        {Shape(1274, 1440, 1080, 0, 4, 3), 1080, {4, 3}, {16, 9}},
+        {Shape(1272, 720, 576, 0, 64, 45), 576, {64, 45}, {16, 9}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.spec.compressionId) + " " + std::to_string(c.spec.width) +
-                     "x" + std::to_string(c.spec.height));
-        const Bytes b = MakeHeader(c.spec);
+        SCOPED_TRACE(std::to_string(c.form.compressionId) + " " + std::to_string(c.form.width) +
+                     "x" + std::to_string(c.form.height));
+        const Bytes b = MakeHeader(c.form);
         VC3Hdr h;
         ASSERT_TRUE(h.Parse(b.data(), b.size()));
-        EXPECT_EQ(SPL_VC3::GetFrameWidth(h), c.spec.width);
+        EXPECT_EQ(SPL_VC3::GetFrameWidth(h), c.form.width);
         EXPECT_EQ(SPL_VC3::GetFrameHeight(h), c.frameHeight);
         const Rational sar = SPL_VC3::ComputeSampleAspectRatio(h);
         const Rational dar = SPL_VC3::ComputeDisplayAspectRatio(h);
@@ -238,7 +238,7 @@ TEST(VC3Hdr, GeometryAndAspect)
 
 TEST(VC3Hdr, TimeCodeAndFlags)
 {
-    Bytes b = MakeHeader(Spec(1274, 1920, 1080));
+    Bytes b = MakeHeader(Shape(1274, 1920, 1080));
     b[5] = 0x02;
     b[6] = 0xA0;  // bit 5
     b[7] = 0xA5;  // bits 2 and 0

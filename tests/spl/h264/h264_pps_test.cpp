@@ -35,7 +35,7 @@ TEST(H264Pps, Ranges)
 {
     struct Case {
         const char* what;
-        PpsSpec spec;
+        PpsSpec form;
         bool valid;
     };
     auto with = [](auto edit) {
@@ -59,11 +59,11 @@ TEST(H264Pps, Ranges)
              s.sliceGroupsMinus1 = 2; s.mapType = 6; s.picSizeInMapUnitsMinus1 = 1048576; }), false},
     };
     for (const auto& c : cases) {
-        const Bytes unit = BuildPps(c.spec);
+        const Bytes unit = BuildPps(c.form);
         H264HdrPictParSet pps;
         EXPECT_EQ(pps.Parse(unit.data(), unit.size()), c.valid) << c.what;
         if (c.valid) {
-            EXPECT_EQ(pps.pic_parameter_set_id, c.spec.id) << c.what;
+            EXPECT_EQ(pps.pic_parameter_set_id, c.form.id) << c.what;
             EXPECT_EQ(pps.deblocking_filter_control_present_flag, 1) << c.what;
         } else {
             EXPECT_TRUE(pps.IsInvalid() && pps.ShouldSkip()) << c.what;

@@ -23,9 +23,9 @@ H264HdrSeqParSet FirstSps(const char* file)
     return sps;
 }
 
-H264HdrSeqParSet ParseSps(const SpsSpec& spec)
+H264HdrSeqParSet ParseSps(const SpsSpec& form)
 {
-    const Bytes unit = BuildSps(spec);
+    const Bytes unit = BuildSps(form);
     H264HdrSeqParSet sps;
     sps.Parse(unit.data(), unit.size());
     return sps;
@@ -123,9 +123,9 @@ TEST(H264Sps, RangesAndProfiles)
          }, false},
     };
     for (const auto& c : cases) {
-        SpsSpec spec;
-        c.edit(spec);
-        const H264HdrSeqParSet sps = ParseSps(spec);
+        SpsSpec form;
+        c.edit(form);
+        const H264HdrSeqParSet sps = ParseSps(form);
         EXPECT_EQ(sps.IsValid(), c.valid) << c.what;
         if (!c.valid) {
             EXPECT_TRUE(sps.IsInvalid() && sps.ShouldSkip()) << c.what;
