@@ -1,0 +1,432 @@
+/* qd_mux: an example host program. It includes only the public header and
+ * links only the shared library.
+ *
+ * It muxes elementary-stream files into one MXF file (OP1a), or into one file
+ * per input (OP-Atom), with a chosen preset. Inputs and outputs are
+ * bufstreams of its own: the outputs carry out the library's positioned
+ * writes, so the files are finished with footer, random index pack and
+ * rewritten partitions. Progress and errors arrive through the callback
+ * hooks.
+ *
+ *   qd_mux [-p PRESET] [-r RATE] [-A] [-v] -o OUT.mxf [-o OUT2.mxf ...] INPUT...
+ *
+ *   -p PRESET  preset number of mxfMuxDefaults (0: generic OP1a)
+ *   -r RATE    frame-rate code (3 = 25 fps, 4 = 29.97 fps ...)
+ *   -A         OP-Atom: one -o per input, in the order of the inputs
+ *   -v         print the library's diagnostics
+ *   INPUT      a video or data file (its format is detected), or
+ *              pcm:FILE:CHANNELS:BITS[:RATE] for raw little-endian PCM
+ */
+#define _FILE_OFFSET_BITS 64
+#define _POSIX_C_SOURCE 200809L
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "qd_mux_mxf.h"
+
+/* ---- messages ----------------------------------------------------------- */
+typedef struct host_state {
+    int verbose;
+    int errors;
+    int last_progress;
+} host_state;
+
+static void print_line(const char* tag, const char* format, va_list ap)
+{
+    fprintf(stderr, "%s", tag);
+    vfprintf(stderr, format, ap);
+    fputc('\n', stderr);
+}
+
+static void on_error(void* ctx, const char* format, ...)
+{
+    va_list ap;
+    ((host_state*)ctx)->errors++;
+    va_start(ap, format);
+    print_line("error: ", format, ap);
+    va_end(ap);
+}
+
+static void on_warning(void* ctx, const char* format, ...)
+{
+    va_list ap;
+    (void)ctx;
+    va_start(ap, format);
+    print_line("warning: ", format, ap);
+    va_end(ap);
+}
+
+static void on_info(void* ctx, const char* format, ...)
+{
+    va_list ap;
+    if (!((host_state*)ctx)->verbose)
+        return;
+    va_start(ap, format);
+    print_line("info: ", format, ap);
+    va_end(ap);
+}
+
+/* "Multiplexing access unit %d": print every 250th. */
+static void on_progress(void* ctx, int value, const char* format, ...)
+{
+    host_state* h = (host_state*)ctx;
+    va_list ap;
+    int count = 0;
+    (void)value;
+    va_start(ap, format);
+    count = va_arg(ap, int);
+    va_end(ap);
+    if (count - h->last_progress >= 250) {
+        h->last_progress = count;
+        fprintf(stderr, "progress: %d output samples\r", count);
+    }
+}
+
+/* ---- input bufstream: a file read forward ------------------------------- */
+typedef struct file_reader {
+    bufstream bs; /* first, so that the bufstream pointer is the reader */
+    FILE* file;
+    uint64_t size;
+    uint8_t* buffer;
+    uint32_t capacity, start, length;
+} file_reader;
+
+#define READER_CHUNK 0x10000u
+
+static uint32_t reader_usable(bufstream* bs)
+{
+    return ((file_reader*)bs)->length;
+}
+
+/* Makes n bytes available from the current position without taking them. */
+static uint8_t* reader_request(bufstream* bs, uint32_t n)
+{
+    file_reader* r = (file_reader*)bs;
+    if (n > r->capacity) {
+        uint8_t* grown = (uint8_t*)malloc(n);
+        if (!grown)
+            return NULL;
+        memcpy(grown, r->buffer + r->start, r->length);
+        free(r->buffer);
+        r->buffer = grown;
+        r->capacity = n;
+        r->start = 0;
+    }
+    if (r->start + n > r->capacity) {
+        memmove(r->buffer, r->buffer + r->start, r->length);
+        r->start = 0;
+    }
+    while (r->length < n) {
+        size_t got = fread(r->buffer + r->start + r->length, 1, n - r->length, r->file);
+        if (got == 0)
+            return NULL;
+        r->length += (uint32_t)got;
+    }
+    return r->buffer + r->start;
+}
+
+static uint32_t reader_confirm(bufstream* bs, uint32_t n)
+{
+    file_reader* r = (file_reader*)bs;
+    if (n > r->length)
+        n = r->length;
+    r->start += n;
+    r->length -= n;
+    return n;
+}
+
+/* Takes n bytes: first the requested ones, then straight from the file. */
+static uint32_t reader_copy(bufstream* bs, uint8_t* dest, uint32_t n)
+{
+    file_reader* r = (file_reader*)bs;
+    uint32_t from_buffer = n < r->length ? n : r->length;
+    memcpy(dest, r->buffer + r->start, from_buffer);
+    reader_confirm(bs, from_buffer);
+    if (from_buffer < n)
+        from_buffer += (uint32_t)fread(dest + from_buffer, 1, n - from_buffer, r->file);
+    return from_buffer;
+}
+
+static uint32_t reader_chunk(bufstream* bs)
+{
+    (void)bs;
+    return READER_CHUNK;
+}
+
+static uint32_t reader_auxinfo(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
+{
+    (void)arg;
+    if (id == AUXID_TOTAL_SIZE && info && size == sizeof(uint64_t)) {
+        memcpy(info, &((file_reader*)bs)->size, sizeof(uint64_t));
+        return 0;
+    }
+    return 1;
+}
+
+static void reader_done(bufstream* bs, int32_t abort)
+{
+    (void)bs;
+    (void)abort;
+}
+
+static void reader_free(bufstream* bs)
+{
+    file_reader* r = (file_reader*)bs;
+    if (r->file)
+        fclose(r->file);
+    free(r->buffer);
+    free(r);
+}
+
+static file_reader* open_reader(const char* path)
+{
+    struct stat st;
+    file_reader* r = (file_reader*)calloc(1, sizeof *r);
+    if (!r)
+        return NULL;
+    r->file = fopen(path, "rb");
+    if (!r->file || fstat(fileno(r->file), &st) != 0) {
+        fprintf(stderr, "error: cannot open %s: %s\n", path, strerror(errno));
+        reader_free(&r->bs);
+        return NULL;
+    }
+    r->size = (uint64_t)st.st_size;
+    r->bs.usable_bytes = reader_usable;
+    r->bs.request = reader_request;
+    r->bs.confirm = reader_confirm;
+    r->bs.copybytes = reader_copy;
+    r->bs.chunk_size = reader_chunk;
+    r->bs.auxinfo = reader_auxinfo;
+    r->bs.done = reader_done;
+    r->bs.free = reader_free;
+    return r;
+}
+
+/* ---- output bufstream: a file appended to, with positioned writes ------- */
+typedef struct file_writer {
+    bufstream bs;
+    FILE* file;
+    const char* path;
+    uint64_t appended;
+    int failed;
+    int rewrites;
+} file_writer;
+
+static uint32_t writer_usable(bufstream* bs)
+{
+    (void)bs;
+    return 0x7fffffffu;
+}
+
+static uint32_t writer_copy(bufstream* bs, uint8_t* src, uint32_t n)
+{
+    file_writer* w = (file_writer*)bs;
+    size_t put = fwrite(src, 1, n, w->file);
+    w->appended += put;
+    if (put != n)
+        w->failed = 1;
+    return (uint32_t)put;
+}
+
+static uint32_t writer_chunk(bufstream* bs)
+{
+    (void)bs;
+    return 0x10000u;
+}
+
+/* The library rewrites partition packs and lengths at absolute offsets and
+ * keeps appending afterwards: write there, then return to the end. */
+static uint32_t writer_auxinfo(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
+{
+    file_writer* w = (file_writer*)bs;
+    (void)arg;
+    if (id == AUXID_POSITIONED_WRITE) {
+        positioned_write pw;
+        if (!info || size < sizeof pw)
+            return 1;
+        memcpy(&pw, info, sizeof pw);
+        if (fflush(w->file) != 0 || pwrite(fileno(w->file), pw.data, pw.size, (off_t)pw.offset) != (ssize_t)pw.size) {
+            w->failed = 1;
+            return 1;
+        }
+        ++w->rewrites;
+        return 0;
+    }
+    return 0; /* AUXID_SAMPLE_INFO, AUXID_SAMPLE_END: nothing to do */
+}
+
+static void writer_done(bufstream* bs, int32_t abort)
+{
+    file_writer* w = (file_writer*)bs;
+    (void)abort;
+    if (w->file && fclose(w->file) != 0)
+        w->failed = 1;
+    w->file = NULL;
+}
+
+static void writer_free(bufstream* bs)
+{
+    file_writer* w = (file_writer*)bs;
+    if (w->file)
+        fclose(w->file);
+    free(w);
+}
+
+static file_writer* open_writer(const char* path)
+{
+    file_writer* w = (file_writer*)calloc(1, sizeof *w);
+    if (!w)
+        return NULL;
+    w->file = fopen(path, "wb");
+    if (!w->file) {
+        fprintf(stderr, "error: cannot create %s: %s\n", path, strerror(errno));
+        free(w);
+        return NULL;
+    }
+    w->path = path;
+    w->bs.usable_bytes = writer_usable;
+    w->bs.copybytes = writer_copy;
+    w->bs.chunk_size = writer_chunk;
+    w->bs.auxinfo = writer_auxinfo;
+    w->bs.done = writer_done;
+    w->bs.free = writer_free;
+    return w;
+}
+
+/* ---- main --------------------------------------------------------------- */
+#define MAX_FILES 32
+
+static int usage(void)
+{
+    fprintf(stderr, "usage: qd_mux [-p PRESET] [-r RATE] [-A] [-v] -o OUT.mxf [-o OUT2.mxf ...] INPUT...\n"
+                    "       INPUT: FILE, or pcm:FILE:CHANNELS:BITS[:RATE]\n");
+    return 2;
+}
+
+/* Declares raw PCM through the input's bufstream (the library's hook now
+ * sits in its auxinfo slot). */
+static int declare_pcm(file_reader* r, const char* spec_tail)
+{
+    unsigned channels = 0, bits = 0, rate = 48000;
+    stream_audio_format audio;
+    qd_stream_format_t format;
+    if (sscanf(spec_tail, "%u:%u:%u", &channels, &bits, &rate) < 2)
+        return 1;
+    memset(&audio, 0, sizeof audio);
+    audio.channels = (uint16_t)channels;
+    audio.bits_per_sample = bits;
+    audio.samples_per_sec = rate;
+    memset(&format, 0, sizeof format);
+    format.media_type = PCM;
+    format.pbFormat = &audio;
+    return r->bs.auxinfo(&r->bs, 0, AUXID_STREAM_FORMAT, &format, sizeof format) != 0;
+}
+
+int main(int argc, char** argv)
+{
+    host_state host = {0, 0, 0};
+    const char* outputs[MAX_FILES];
+    const char* inputs[MAX_FILES];
+    file_writer* writers[MAX_FILES] = {0};
+    file_reader* readers[MAX_FILES] = {0};
+    int n_out = 0, n_in = 0, atom = 0, preset = 0, rate = 0, i, result = 0;
+    mxf_m_settings settings;
+    qd_callbacks_t cb;
+    mux_instance* mux;
+
+    for (i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "-o") && i + 1 < argc && n_out < MAX_FILES)
+            outputs[n_out++] = argv[++i];
+        else if (!strcmp(argv[i], "-p") && i + 1 < argc)
+            preset = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "-r") && i + 1 < argc)
+            rate = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "-A"))
+            atom = 1;
+        else if (!strcmp(argv[i], "-v"))
+            host.verbose = 1;
+        else if (argv[i][0] == '-' || n_in >= MAX_FILES)
+            return usage();
+        else
+            inputs[n_in++] = argv[i];
+    }
+    if (n_in == 0 || n_out == 0 || (atom && n_out != n_in))
+        return usage();
+
+    printf("preset: %s\n", mxfMuxDefaults(&settings, preset));
+    if (rate)
+        settings.framerate = (uint32_t)rate;
+    if (atom)
+        settings.operation_pattern = OPERATIONAL_PATTERN_OPATOM;
+
+    memset(&cb, 0, sizeof cb);
+    cb.context = &host;
+    cb.error_hook = on_error;
+    cb.warning_hook = on_warning;
+    cb.info_hook = on_info;
+    cb.progress_hook = on_progress;
+    mux = mxfMuxNew(&cb, NULL, &settings);
+    if (!mux)
+        return 1;
+
+    for (i = 0; i < n_in && result == 0; ++i) {
+        int pcm = strncmp(inputs[i], "pcm:", 4) == 0;
+        char path[4096];
+        const char* tail = NULL;
+        if (pcm) {
+            const char* colon = strchr(inputs[i] + 4, ':');
+            size_t len = colon ? (size_t)(colon - inputs[i] - 4) : strlen(inputs[i] + 4);
+            if (!colon || len >= sizeof path) {
+                result = usage();
+                break;
+            }
+            memcpy(path, inputs[i] + 4, len);
+            path[len] = 0;
+            tail = colon + 1;
+        } else {
+            snprintf(path, sizeof path, "%s", inputs[i]);
+        }
+        readers[i] = open_reader(path);
+        if (!readers[i] || mxfMuxAddInputFileBS(mux, NULL, &readers[i]->bs) != 0)
+            result = 1;
+        else if (pcm && declare_pcm(readers[i], tail) != 0)
+            result = 1;
+    }
+    for (i = 0; i < n_out && result == 0; ++i) {
+        writers[i] = open_writer(outputs[i]);
+        if (!writers[i] || mxfMuxAddOutputStream(mux, NULL, &writers[i]->bs) != 0)
+            result = 1;
+    }
+    if (result == 0 && mxfMux(mux) != 0)
+        result = 1;
+    /* Ends the streams and finishes the files (footer, index, random index
+     * pack, partition rewrite) through the output bufstreams. */
+    mxfMuxDone(mux, result);
+    mxfMuxFree(mux);
+    fputc('\n', stderr);
+
+    for (i = 0; i < n_out; ++i) {
+        if (!writers[i])
+            continue;
+        writers[i]->bs.done(&writers[i]->bs, 0);
+        if (writers[i]->failed) {
+            fprintf(stderr, "error: writing %s failed\n", outputs[i]);
+            result = 1;
+        } else {
+            printf("%s: %llu bytes, %d rewrites\n", outputs[i], (unsigned long long)writers[i]->appended,
+                   writers[i]->rewrites);
+        }
+        writers[i]->bs.free(&writers[i]->bs);
+    }
+    for (i = 0; i < n_in; ++i)
+        if (readers[i])
+            readers[i]->bs.free(&readers[i]->bs);
+    if (host.errors)
+        result = 1;
+    return result;
+}
