@@ -111,14 +111,16 @@ static uint8_t* reader_request(bufstream* bs, uint32_t n)
         uint8_t* grown = (uint8_t*)malloc(n);
         if (!grown)
             return NULL;
-        memcpy(grown, r->buffer + r->start, r->length);
+        if (r->length)
+            memcpy(grown, r->buffer + r->start, r->length);
         free(r->buffer);
         r->buffer = grown;
         r->capacity = n;
         r->start = 0;
     }
     if (r->start + n > r->capacity) {
-        memmove(r->buffer, r->buffer + r->start, r->length);
+        if (r->length)
+            memmove(r->buffer, r->buffer + r->start, r->length);
         r->start = 0;
     }
     while (r->length < n) {
@@ -145,7 +147,8 @@ static uint32_t reader_copy(bufstream* bs, uint8_t* dest, uint32_t n)
 {
     file_reader* r = (file_reader*)bs;
     uint32_t from_buffer = n < r->length ? n : r->length;
-    memcpy(dest, r->buffer + r->start, from_buffer);
+    if (from_buffer)
+        memcpy(dest, r->buffer + r->start, from_buffer);
     reader_confirm(bs, from_buffer);
     if (from_buffer < n)
         from_buffer += (uint32_t)fread(dest + from_buffer, 1, n - from_buffer, r->file);
