@@ -4,7 +4,22 @@
 #include <cstring>
 #include <new>
 
+#include "api/consumers/event_consumer_436m.h"
+#include "api/consumers/event_consumer_dv.h"
 #include "api/consumers/event_consumer_h264.h"
+#include "api/consumers/event_consumer_j2k.h"
+#include "api/consumers/event_consumer_jpegxs.h"
+#include "api/consumers/event_consumer_vc3.h"
+#include "api/consumers/event_consumer_ves.h"
+#include "common/rational.h"
+#include "spl/dv/dv_parser.h"
+#include "spl/j2k/j2k_parser.h"
+#include "spl/j2k/jp2_parser.h"
+#include "spl/jpegxs/jpegxs_level_table.h"
+#include "spl/jpegxs/jpegxs_parser.h"
+#include "spl/vc3/vc3_parser.h"
+#include "spl/ves/ves_aspect.h"
+#include "spl/ves/ves_parser.h"
 #include "spl/h264/h264_aspect.h"
 #include "spl/h264/h264_stream.h"
 
@@ -273,7 +288,7 @@ void CParserManager::ForwardEvent(au_struct& payload)
 bool CParserManager::CreateH264(const uint8_t* data, uint64_t length)
 {
     h264_.Reset();
-    if (!h264_.Detect(data, length, true))
+    if (!h264_.Detect(data, length, strict_ != 0))
         return true;
     auto processor = std::unique_ptr<SPL_H264::H264ParserProcessor>(new (std::nothrow) SPL_H264::H264ParserProcessor);
     auto consumer = std::unique_ptr<CEventConsumerH264>(new (std::nothrow) CEventConsumerH264(&timestamps_, &chunks_));
@@ -362,44 +377,202 @@ bool CParserManager::CreateH264(const uint8_t* data, uint64_t length)
     return false;
 }
 
+namespace {
+
+using VesProcessor = SPL::ParserProcessor<SPL_VES::VESParser, SPL_VES::VESParserConsumer, SPL_VES::VESStream>;
+using DvProcessor = SPL::ParserProcessor<SPL_DV::DVParser, SPL_DV::DVParserConsumer, SPL_DV::DVStream>;
+using J2kProcessor = SPL::ParserProcessor<SPL_J2K::J2kParser, SPL_J2K::J2kParserConsumer, SPL_J2K::J2kStream>;
+using Jp2Processor = SPL::ParserProcessor<SPL_J2K::JP2Parser, SPL_J2K::JP2ParserConsumer, SPL_J2K::JP2Stream>;
+using Vc3Processor = SPL::ParserProcessor<SPL_VC3::VC3Parser, SPL_VC3::VC3ParserConsumer, SPL_VC3::VC3Stream>;
+using JxesProcessor =
+    SPL::ParserProcessor<SPL_JPEGXS::JPEGXSParser, SPL_JPEGXS::JPEGXSParserConsumer, SPL_JPEGXS::JPEGXSStream>;
+using BareXsProcessor =
+    SPL::ParserProcessor<SPL_JPEGXS::JPEGXSEParser, SPL_JPEGXS::JPEGXSEParserConsumer, SPL_JPEGXS::JPEGXSEStream>;
+using AncProcessor = SPL::ParserProcessor<SPL_ANC_436M::ANC436MParser, SPL_ANC_436M::ANC436MParserConsumer,
+                                          SPL_ANC_436M::ANC436MStream>;
+using VbiProcessor = SPL::ParserProcessor<SPL_VBI_436M::VBI436MParser, SPL_VBI_436M::VBI436MParserConsumer,
+                                          SPL_VBI_436M::VBI436MStream>;
+
+// Frame-rate code of a rate, 0 when the table has none.
+uint16_t FrameRateCodeOf(uint32_t num, uint32_t den)
+{
+    struct Rate { uint32_t num, den; uint16_t code; };
+    static constexpr Rate kRates[] = {{24000, 1001, 1}, {24, 1, 2}, {25, 1, 3}, {30000, 1001, 4},
+                                      {30, 1, 5}, {50, 1, 6}, {60000, 1001, 7}, {60, 1, 8}};
+    for (const Rate& r : kRates)
+        if (uint64_t{r.num} * den == uint64_t{num} * r.den && den != 0)
+            return r.code;
+    return 0;
+}
+
+void FillFromSiz(init_struct& info, const SPL_J2K::J2kHdrSIZ& siz)
+{
+    info.media_type = J2K;
+    info.width = siz.Xsiz;
+    info.height = siz.Ysiz;
+    info.j2k_capabilities = siz.Rsiz;
+    info.j2k_xtsiz = siz.XTsiz;
+    info.j2k_ytsiz = siz.YTsiz;
+    info.j2k_xosiz = siz.XOsiz;
+    info.j2k_yosiz = siz.YOsiz;
+    info.j2k_xtosiz = siz.XTOsiz;
+    info.j2k_ytosiz = siz.YTOsiz;
+    info.j2k_components = siz.Csiz;
+    if (!siz.components.empty()) {
+        info.j2k_depth = siz.components[0].Ssiz;
+        info.bit_depth = (siz.components[0].Ssiz & 0x7Fu) + 1;
+        info.j2k_xrsiz = siz.components[0].XRsiz;
+        info.j2k_yrsiz = siz.components[0].YRsiz;
+    }
+    info.progressive = 1;
+}
+
+// The coded buffer of a JPEG XS level: the level's limit x 10^6 / 160, or
+// the bit rate / 160 when the level is not in the table.
+uint64_t JpegXsBuffer(uint16_t plev, uint64_t bit_rate)
+{
+    uint32_t limit = 0;
+    if (SPL_JPEGXS::TryLookupLevelLimit(static_cast<uint8_t>(plev >> 8), static_cast<uint8_t>(plev & 0xFF), &limit))
+        return uint64_t{limit} * 1000000 / 160;
+    return bit_rate / 160;
+}
+
+}  // namespace
+
+template <typename Processor, typename Consumer, typename... Args>
+bool CParserManager::Build(SPL::BaseStreamDetector* detector, Args&&... args)
+{
+    auto processor = std::unique_ptr<Processor>(new (std::nothrow) Processor);
+    auto consumer = std::unique_ptr<Consumer>(new (std::nothrow)
+                                                  Consumer(&timestamps_, &chunks_, std::forward<Args>(args)...));
+    if (!processor || !consumer)
+        return true;
+    processor->GetStream().Subscribe(consumer.get());
+    Adopt(std::move(processor), std::move(consumer), detector);
+    return false;
+}
+
 bool CParserManager::CreateMpegVideo(const uint8_t* data, uint64_t length)
 {
     ves_.Reset();
-    if (!ves_.Detect(data, length, true))
+    if (!ves_.Detect(data, length, strict_ != 0))
         return true;
-    return true;
+    const SPL_VES::VESSeqHdr& sh = ves_.seq_hdr;
+    const SPL_VES::VESSeqExt& ext = ves_.seq_ext;
+    info_.bit_rate = sh.bit_rate;
+    info_.byte_rate = sh.bit_rate / 8;
+    info_.byte_rate_valid = 1;
+    info_.buffer_size = uint64_t{sh.vbv_buffer_size_value} * 2048;
+    info_.buffer_size_valid = 1;
+    info_.width = sh.horizontal_size_value;
+    info_.height = sh.vertical_size_value;
+    info_.frame_rate_code = sh.frame_rate_code;
+    if (ves_.picture.IsValid())
+        info_.vbv_delay = ves_.picture.vbv_delay;
+    if (ext.IsValid()) {
+        info_.media_type = MPEG2V;
+        info_.profile_and_level_indication = ext.profile_and_level_indication;
+        info_.profile = ext.profile;
+        info_.level = ext.level;
+        info_.progressive = ext.progressive_sequence;
+        info_.chroma_format = ext.chroma_format;
+        info_.bit_rate_extension = ext.bit_rate_extension;
+        info_.buffer_size = ((uint64_t{ext.vbv_buffer_size_extension} << 10) | sh.vbv_buffer_size_value) * 2048;
+        info_.width |= uint32_t{ext.horizontal_size_extension} << 12;
+        info_.height |= uint32_t{ext.vertical_size_extension} << 12;
+        info_.constant_bit_rate = ves_.picture.IsValid() && ves_.picture.vbv_delay < 0xFFFF ? 1 : 0;
+    } else {
+        info_.media_type = MPEG1V;
+        info_.constant_bit_rate = 1;
+        if (sh.bit_rate_value == 0x3FFFF) {
+            info_.constant_bit_rate = 0;
+            info_.byte_rate_valid = 0;
+        }
+    }
+    if (ves_.seq_display_ext.IsValid() && ves_.seq_display_ext.colour_description) {
+        info_.transfer_characteristics = ves_.seq_display_ext.transfer_characteristics;
+        info_.colour_primaries = ves_.seq_display_ext.colour_primaries;
+        info_.matrix_coefficients = ves_.seq_display_ext.matrix_coefficients;
+    }
+    const uint64_t sar = SPL_VES::ComputeSampleAspectRatio(sh, ext);
+    info_.sar_num = static_cast<uint32_t>(sar & 0xFFFFFFFFu);
+    info_.sar_den = static_cast<uint32_t>(sar >> 32);
+    info_.sar_present = 1;
+    info_.frame_duration = static_cast<int64_t>(sh.frame_duration);
+    info_.frame_duration_valid = 1;
+    if (Build<VesProcessor, CEventConsumerVES>(&ves_))
+        return true;
+    static_cast<CEventConsumerVES*>(consumer_.get())->InitFromDescriptor(sh, ext);
+    return false;
 }
 
 bool CParserManager::CreateDV(const uint8_t* data, uint64_t length)
 {
     dv_.Reset();
-    if (!dv_.Detect(data, length, true))
+    if (!dv_.Detect(data, length, strict_ != 0))
         return true;
-    return true;
+    const SPL_DV::DVVideoParams& v = dv_.video;
+    info_.media_type = DV;
+    info_.width = v.width;
+    info_.height = v.height;
+    info_.element_size = v.frame_size;
+    info_.dar_num = v.aspect_num;
+    info_.dar_den = v.aspect_den;
+    info_.frame_rate_code = FrameRateCodeOf(v.rate_num, v.rate_den);
+    info_.progressive = v.scan_kind == 1 ? 1 : 0;
+    info_.dv_type_code = v.format_kind;
+    info_.dv_header_value = v.system_rate_code;
+    if (v.rate_num != 0 && v.rate_den != 0) {
+        info_.frame_duration = static_cast<int64_t>(kHundredNsPerSecond * v.rate_den / v.rate_num);
+        info_.frame_duration_valid = 1;
+    }
+    return Build<DvProcessor, CEventConsumerDV>(&dv_);
 }
 
 bool CParserManager::CreateJP2(const uint8_t* data, uint64_t length)
 {
     jp2_.Reset();
-    if (!jp2_.Detect(data, length, true))
+    if (!jp2_.Detect(data, length, strict_ != 0) || !jp2_.GetSIZ().IsValid())
         return true;
-    return true;
+    FillFromSiz(info_, jp2_.GetSIZ());
+    return Build<Jp2Processor, CEventConsumerJP2>(&jp2_);
 }
 
 bool CParserManager::CreateJ2K(const uint8_t* data, uint64_t length)
 {
     j2k_.Reset();
-    if (!j2k_.Detect(data, length, true))
+    if (!j2k_.Detect(data, length, strict_ != 0) || !j2k_.GetSIZ().IsValid())
         return true;
-    return true;
+    FillFromSiz(info_, j2k_.GetSIZ());
+    return Build<J2kProcessor, CEventConsumerJ2K>(&j2k_);
 }
 
 bool CParserManager::CreateVC3(const uint8_t* data, uint64_t length)
 {
     vc3_.Reset();
-    if (!vc3_.Detect(data, length, true))
+    if (!vc3_.Detect(data, length, strict_ != 0))
         return true;
-    return true;
+    const SPL_VC3::VC3Hdr& h = vc3_.GetHeader();
+    info_.media_type = VC3;
+    info_.compression_id = h.compression_id;
+    info_.width = SPL_VC3::GetFrameWidth(h);
+    info_.height = SPL_VC3::GetFrameHeight(h);
+    info_.bit_depth = h.bit_depth_code == 1 ? 8 : h.bit_depth_code == 2 ? 10 : h.bit_depth_code == 3 ? 12 : 0;
+    if (h.colour_code == 0) {
+        info_.transfer_characteristics = info_.colour_primaries = info_.matrix_coefficients = 1;
+    } else {
+        info_.transfer_characteristics = 14;
+        info_.colour_primaries = 9;
+        info_.matrix_coefficients = h.colour_code == 1 ? 9 : 10;
+    }
+    info_.progressive = (h.interlace_code & 0x2) ? 0 : 1;
+    const Rational sar = SPL_VC3::ComputeSampleAspectRatio(h);
+    if (sar.num > 0 && sar.den > 0) {
+        info_.sar_num = static_cast<uint32_t>(sar.num);
+        info_.sar_den = static_cast<uint32_t>(sar.den);
+        info_.sar_present = 1;
+    }
+    return Build<Vc3Processor, CEventConsumerVC3>(&vc3_);
 }
 
 bool CParserManager::CreateJpegXsJxes(const uint8_t* data, uint64_t length)
@@ -407,7 +580,36 @@ bool CParserManager::CreateJpegXsJxes(const uint8_t* data, uint64_t length)
     jpegxs_.Reset();
     if (!jpegxs_.Detect(data, length))
         return true;
-    return true;
+    const SPL_JPEGXS::JPEGXSJxesRecord& j = jpegxs_.GetJxes();
+    const SPL_JPEGXS::JPEGXSHdr& h = jpegxs_.GetHeader();
+    info_.media_type = JPEGXS_JXES;
+    info_.width = h.Wf;
+    info_.height = h.Hf;
+    std::memcpy(info_.jxs_header, &j.brat, 4);
+    std::memcpy(info_.jxs_header + 4, &j.frat, 4);
+    std::memcpy(info_.jxs_header + 8, &j.schar, 2);
+    std::memcpy(info_.jxs_header + 10, &j.Ppih, 2);
+    std::memcpy(info_.jxs_header + 12, &j.Plev, 2);
+    info_.jxs_extra = j.tcod;
+    info_.profile = j.Ppih;
+    info_.level = j.Plev;
+    info_.bit_rate = uint64_t{j.brat} * 1000000;
+    info_.byte_rate = info_.bit_rate / 8;
+    info_.byte_rate_valid = 1;
+    info_.buffer_size = JpegXsBuffer(h.Plev, info_.bit_rate);
+    info_.buffer_size_valid = 1;
+    info_.progressive = j.frat < SPL_JPEGXS::JPEGXSJxesRecord::kInterlacedFrat ? 1 : 0;
+    info_.transfer_characteristics = j.transfer_characteristics;
+    info_.colour_primaries = j.colour_primaries;
+    info_.matrix_coefficients = j.matrix_coefficients;
+    const uint32_t num = j.frat & 0xFFFF;
+    const uint32_t den_code = (j.frat >> 24) & 0x3F;
+    if (num != 0 && (den_code == 1 || den_code == 2)) {
+        const double rate = den_code == 2 ? num / 1.001 : num;
+        info_.frame_duration = static_cast<int64_t>(1e7 / rate);
+        info_.frame_duration_valid = 1;
+    }
+    return Build<JxesProcessor, CEventConsumerJPEGXS>(&jpegxs_);
 }
 
 bool CParserManager::CreateJpegXs(const uint8_t* data, uint64_t length)
@@ -415,7 +617,19 @@ bool CParserManager::CreateJpegXs(const uint8_t* data, uint64_t length)
     jpegxse_.Reset();
     if (!jpegxse_.Detect(data, length))
         return true;
-    return true;
+    const SPL_JPEGXS::JPEGXSHdr& h = jpegxse_.GetHeader();
+    const uint32_t flags = declared_.pbFormat == &video_block_ ? video_block_.flags : 0;
+    info_.media_type = JPEGXS;
+    info_.width = h.Wf;
+    info_.height = h.Hf;
+    info_.profile = h.Ppih;
+    info_.level = h.Plev;
+    info_.buffer_size = JpegXsBuffer(h.Plev, 0);
+    info_.buffer_size_valid = 1;
+    const bool interlaced = (flags & 0x1) != 0;
+    info_.progressive = interlaced ? 0 : 1;
+    info_.display_flag = ((flags & 0x20) && !(flags & 0x10)) ? 0 : 1;
+    return Build<BareXsProcessor, CEventConsumerJPEGXSE>(&jpegxse_, interlaced);
 }
 
 bool CParserManager::CreateAnc(const uint8_t* data, uint64_t length)
@@ -423,7 +637,9 @@ bool CParserManager::CreateAnc(const uint8_t* data, uint64_t length)
     anc_.Reset();
     if (!anc_.Detect(data, length))
         return true;
-    return true;
+    info_.media_type = ANC_Data;
+    info_.element_size = anc_.header.packet_set_size;
+    return Build<AncProcessor, CEventConsumerANC436M>(&anc_);
 }
 
 bool CParserManager::CreateVbi(const uint8_t* data, uint64_t length)
@@ -431,5 +647,7 @@ bool CParserManager::CreateVbi(const uint8_t* data, uint64_t length)
     vbi_.Reset();
     if (!vbi_.Detect(data, length))
         return true;
-    return true;
+    info_.media_type = VBI_Data;
+    info_.element_size = vbi_.header.packet_set_size;
+    return Build<VbiProcessor, CEventConsumerVBI436M>(&vbi_);
 }

@@ -151,6 +151,10 @@ private:
     bool CreateJpegXs(const uint8_t* data, uint64_t length);
     bool CreateAnc(const uint8_t* data, uint64_t length);
     bool CreateVbi(const uint8_t* data, uint64_t length);
+    // Builds the format's processor and consumer and takes them over; false
+    // on success.
+    template <typename Processor, typename Consumer, typename... Args>
+    bool Build(SPL::BaseStreamDetector* detector, Args&&... args);
 
     SPL::BaseEventParser<au_struct> forward_event_;
 };

@@ -387,3 +387,62 @@ TEST(StreamSetup, EngineErrorTexts)
     EXPECT_EQ(PcmPackingForProfile(300, 0x100), 212u);
     EXPECT_EQ(PcmPackingForProfile(53, 0), 212u);
 }
+
+// The other video fixtures, declared and probed: the set-up record's format,
+// the essence type, the picture size (names and README values from ffprobe)
+// and the registration. A bare codestream declared as JPEG 2000 comes
+// through the JP2 creator's failure.
+TEST(ParserManagerDetection, VideoFixturesRegisterTheirStream)
+{
+    struct Case {
+        const char* file;
+        uint32_t media;
+        uint32_t essence;
+        uint32_t width, height;
+        uint32_t frame_rate_code;
+    } cases[] = {
+        {"mpeg2/m2v_1080i25_420_closed.m2v", MPEG2V, 10, 1920, 1080, 3},
+        {"mpeg2/m2v_1080i2997_422_open.m2v", MPEG2V, 10, 1920, 1080, 4},
+        {"dv/dv25_576i25.dv", DV, 17, 720, 576, 3},
+        {"dv/dvhd_720p5994.dv", DV, 17, 1280, 720, 7},  // the raster, not the sampled width
+        {"j2k/jp2_1920x1080_yuv420p_2frames.jp2", J2K, 16, 1920, 1080, 3},
+        {"j2k/j2k_2048x1080_yuv422p10.j2c", J2K, 16, 2048, 1080, 3},
+        {"vc3/vc3_1280x720_cid1274.dnxhd", VC3, 18, 1280, 720, 3},
+    };
+    for (const Case& c : cases) {
+        for (const uint32_t declared : {0u, c.media}) {
+            SCOPED_TRACE(std::string(c.file) + (declared ? " declared" : " probed"));
+            Pipeline p;
+            mux_input* in = p.AddInput();
+            in->format.media_type = declared;
+            auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+            const Bytes bytes = Load(c.file);
+            WriteRing(*m, bytes.data(), bytes.size());
+            ASSERT_EQ(m->Detect(), 0);
+            EXPECT_EQ(m->GetInitStruct().media_type, c.media);
+            ASSERT_TRUE(in->set_up) << (p.messages.errors.empty() ? "" : p.messages.errors.front());
+            EXPECT_EQ(RegisteredStreams(p.inst), 1u);
+            EXPECT_EQ(in->stream_info.essence_type, c.essence);
+            EXPECT_EQ(in->stream_info.width, c.width);
+            EXPECT_EQ(in->stream_info.height, c.height);
+            EXPECT_EQ(in->stream_info.frame_rate_code, c.frame_rate_code);
+            ASSERT_EQ(m->DrainParser(0), 0);
+            m->Finish();
+            EXPECT_GT(m->GetCount(), 0u);
+        }
+    }
+}
+
+// A declared H.264 input that holds MPEG-2 video is found by the probe chain.
+TEST(ParserManagerDetection, WrongDeclarationFallsBackToTheProbeChain)
+{
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    in->format.media_type = H264;
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+    const Bytes bytes = Load("mpeg2/m2v_576i25_422_intra.m2v");
+    WriteRing(*m, bytes.data(), bytes.size());
+    ASSERT_EQ(m->Detect(), 0);
+    EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(MPEG2V));
+    EXPECT_TRUE(in->set_up);
+}
