@@ -29,15 +29,13 @@ const stream_audio_format* AudioBlockOf(const qd_stream_format_t* declared)
 }  // namespace
 
 CPcmPacker::CPcmPacker(uint32_t input_index, uint32_t output_packing, uint32_t frame_rate_code,
-                       uint64_t ring_size, uint64_t head_room, const qd_stream_format_t* declared, bool split,
-                       uint32_t queue_size)
-    : CRingBufferBase(ring_size, head_room, false),
+                       uint64_t ring_size, uint64_t head_room, SPL::BaseNotify* subscriber,
+                       const qd_stream_format_t* declared, bool split, uint32_t queue_size)
+    : CParserManager(ring_size, head_room, subscriber, declared, queue_size),
       input_index_(input_index),
       frame_rate_code_(frame_rate_code),
       output_packing_(output_packing),
-      split_(split ? 1 : 0),
-      timestamps_(2 * queue_size),
-      chunks_(2 * queue_size)
+      split_(split ? 1 : 0)
 {
     if (declared != nullptr) {
         media_type_ = declared->media_type;
@@ -60,13 +58,13 @@ CPcmPacker::~CPcmPacker() = default;
 bool CPcmPacker::Refuse(const char* reason)
 {
     format_error_ = reason;
-    params_.pcm = 0;
+    pcm_.pcm = 0;
     return false;
 }
 
 uint64_t CPcmPacker::BlockBytes(uint64_t samples) const
 {
-    uint64_t bytes = samples * params_.bytes_per_sample_frame;
+    uint64_t bytes = samples * pcm_.bytes_per_sample_frame;
     if (input_packing_ == kPcmPackingAes3_331M)
         bytes += kAes3_331MBlockHeader;
     return bytes;
@@ -117,7 +115,7 @@ bool CPcmPacker::SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame
     media_type_ = media_type;
     container_type_ = declared->major_type;
     input_packing_ = input_packing;
-    params_.audio = *audio;
+    pcm_.audio = *audio;
     sample_rate_ = audio->samples_per_sec;
     channels_ = audio->channels;
     bits_per_sample_ = audio->bits_per_sample;
@@ -127,16 +125,16 @@ bool CPcmPacker::SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame
     frame_rate_code_ = frame_rate_code;
     ticks_per_sample_ = kTicksPerSecondPcm / sample_rate_;
     ticks_per_frame_ = kTicksPerSecondPcm * row->fps_den / row->fps_num;
-    params_.frame_rate_code = frame_rate_code;
-    params_.samples_per_block = PcmSamplesPerFrame(sample_rate_, frame_rate_code, 0);
-    params_.bytes_per_sample_frame = static_cast<uint8_t>(sample_frame);
-    params_.extra_bytes = input_packing_ == kPcmPackingAes3_331M ? kAes3_331MBlockHeader : 0;
-    params_.pcm = 1;
-    params_.block_size = static_cast<uint32_t>(BlockBytes(params_.samples_per_block));
-    params_.block_duration =
-        static_cast<int64_t>(static_cast<uint64_t>(params_.samples_per_block) * 10000000u / sample_rate_);
-    params_.byte_rate = static_cast<uint64_t>(sample_frame) * sample_rate_;
-    params_.phase = 0;
+    pcm_.frame_rate_code = frame_rate_code;
+    pcm_.samples_per_block = PcmSamplesPerFrame(sample_rate_, frame_rate_code, 0);
+    pcm_.bytes_per_sample_frame = static_cast<uint8_t>(sample_frame);
+    pcm_.extra_bytes = input_packing_ == kPcmPackingAes3_331M ? kAes3_331MBlockHeader : 0;
+    pcm_.pcm = 1;
+    pcm_.block_size = static_cast<uint32_t>(BlockBytes(pcm_.samples_per_block));
+    pcm_.block_duration =
+        static_cast<int64_t>(static_cast<uint64_t>(pcm_.samples_per_block) * 10000000u / sample_rate_);
+    pcm_.byte_rate = static_cast<uint64_t>(sample_frame) * sample_rate_;
+    pcm_.phase = 0;
 
     // The conversion buffer holds the largest block either cut gives: the
     // largest cadence entry, or one sample more than the tick cut's nominal
@@ -158,7 +156,7 @@ bool CPcmPacker::TickMode() const
 
 bool CPcmPacker::EmitBlock(uint64_t bytes, int64_t sample_period)
 {
-    if (params_.pcm == 0 || consumer_ == nullptr || bytes == 0)
+    if (pcm_.pcm == 0 || pcm_consumer_ == nullptr || bytes == 0)
         return false;
     const uint64_t start = GetParseStreamPosition();
     const uint64_t end = start + bytes;
@@ -173,10 +171,10 @@ bool CPcmPacker::EmitBlock(uint64_t bytes, int64_t sample_period)
     record.position = start;
     record.pts = next_block_time_;
     record.duration = sample_period;
-    consumer_->PublishBlock(record, params_);
+    pcm_consumer_->PublishBlock(record, pcm_);
     if (AdvanceParsePosition(bytes) != 0)
         return false;
-    params_.phase = (params_.phase + 1) % kPcmCadencePhases;
+    pcm_.phase = (pcm_.phase + 1) % kPcmCadencePhases;
     return true;
 }
 
@@ -184,7 +182,7 @@ void CPcmPacker::CutByTicks()
 {
     if (next_block_time_ == -2)
         next_block_time_ = 0;
-    if (params_.pcm == 0 || ticks_per_sample_ <= 0.0)
+    if (pcm_.pcm == 0 || ticks_per_sample_ <= 0.0)
         return;
     const int64_t period = static_cast<int64_t>(ticks_per_sample_);
     while (uint64_t unparsed = GetUnparsedBytes()) {
@@ -205,7 +203,7 @@ void CPcmPacker::CutByTicks()
 
 bool CPcmPacker::PushPcmBlocks(uint32_t)
 {
-    if (params_.pcm == 0 || consumer_ == nullptr)
+    if (pcm_.pcm == 0 || pcm_consumer_ == nullptr)
         return false;
     if (TickMode()) {
         CutByTicks();
@@ -213,7 +211,7 @@ bool CPcmPacker::PushPcmBlocks(uint32_t)
     }
     const int64_t period = static_cast<int64_t>(ticks_per_sample_);
     for (;;) {
-        const uint32_t samples = PcmSamplesPerFrame(sample_rate_, frame_rate_code_, params_.phase);
+        const uint32_t samples = PcmSamplesPerFrame(sample_rate_, frame_rate_code_, pcm_.phase);
         const uint64_t bytes = BlockBytes(samples);
         if (samples == 0 || GetUnparsedBytes() < bytes)
             break;
@@ -257,12 +255,32 @@ std::unique_ptr<CEventConsumerPCM> CPcmPacker::CreateConsumer()
     return std::make_unique<CEventConsumerPCM>(&timestamps_, &chunks_);
 }
 
+int CPcmPacker::Detect()
+{
+    ResetInitStruct();
+    if (consumer_)
+        return 0;
+    if (pcm_.pcm == 0)
+        return 1;
+    std::unique_ptr<CEventConsumerPCM> consumer(new (std::nothrow) CEventConsumerPCM(&timestamps_, &chunks_));
+    if (!consumer)
+        return 1;
+    pcm_consumer_ = consumer.get();
+    if (subscriber_ != nullptr)
+        consumer->Subscribe(subscriber_);
+    consumer_ = std::move(consumer);
+    info_.media_type = input_packing_;
+    FillInitStruct(info_);
+    PublishSetup();
+    return 0;
+}
+
 void CPcmPacker::FillInitStruct(init_struct& info) const
 {
-    info.samples_per_frame = params_.block_size;
-    info.byte_rate = params_.byte_rate;
+    info.samples_per_frame = pcm_.block_size;
+    info.byte_rate = pcm_.byte_rate;
     info.byte_rate_valid = 1;
-    info.frame_duration = params_.block_duration;
+    info.frame_duration = pcm_.block_duration;
     info.frame_duration_valid = 1;
     info.channels = static_cast<uint16_t>(channels_);
     info.bits_per_sample = static_cast<uint8_t>(bits_per_sample_);

@@ -7,9 +7,10 @@
 // where a frame holds no whole number of samples); wave samples written as
 // wave samples are cut by a running tick count instead.
 //
-// The packer is the input's byte ring. It owns the input's time-stamp and
-// chunk rings; the PCM consumer is created over them (see CreateConsumer)
-// and attached with SetConsumer.
+// The packer is the input's parser manager: its ring, queue and side rings
+// are the manager's. Detection creates the PCM consumer over the side rings,
+// attaches the input's subscriber and publishes the set-up; a consumer made
+// elsewhere (CreateConsumer) can be attached with SetConsumer instead.
 #pragma once
 
 #include <cstdint>
@@ -18,18 +19,18 @@
 
 #include "api/consumers/event_consumer_pcm.h"
 #include "api/input/init_struct.h"
+#include "api/input/parser_manager.h"
 #include "api/input/pcm_block_params.h"
-#include "api/input/ring_buffer.h"
-#include "api/input/side_rings.h"
 #include "qd_mux_mxf.h"
 
-class CPcmPacker : public CRingBufferBase {
+class CPcmPacker : public CParserManager {
 public:
     // output_packing: the packing of the profile, used when the declared
-    // audio block carries none; split: one sound track per channel.
+    // audio block carries none; subscriber: attached to the consumer that
+    // detection creates (may be null); split: one sound track per channel.
     CPcmPacker(uint32_t input_index, uint32_t output_packing, uint32_t frame_rate_code,
-               uint64_t ring_size, uint64_t head_room, const qd_stream_format_t* declared, bool split,
-               uint32_t queue_size);
+               uint64_t ring_size, uint64_t head_room, SPL::BaseNotify* subscriber,
+               const qd_stream_format_t* declared, bool split, uint32_t queue_size);
     ~CPcmPacker() override;
 
     // Takes the declared PCM format and the video frame rate. True when the
@@ -37,31 +38,32 @@ public:
     // an audio block of 32, 44.1, 48 or 96 kHz, at least one channel and 16,
     // 20 or 24 bits, and a frame-rate code 1..9. Otherwise false, with the
     // reason in GetFormatError().
-    virtual bool SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame_rate_code);
+    bool SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame_rate_code) override;
     const std::string& GetFormatError() const { return format_error_; }
 
     // Cuts as many blocks as the buffered bytes allow. Always false.
-    virtual bool PushPcmBlocks(uint32_t input_index);
+    bool PushPcmBlocks(uint32_t input_index) override;
     // End of input: the remaining whole blocks, then one short block with
     // everything left, then the end flag.
-    virtual void Finish();
+    void Finish() override;
 
     // Converts a block read out of the ring in place from the input to the
     // output packing. True on failure (a width the conversion does not
     // handle, a size that is not whole sample frames or exceeds the largest
     // block).
-    bool FormatBlock(uint8_t* data, uint64_t size);
+    bool FormatBlock(uint8_t* data, uint64_t size) override;
+    // Creates the PCM consumer with the subscriber attached and publishes
+    // the set-up record. 0, or 1 while no usable format was set.
+    int Detect() override;
 
     // A PCM consumer over this input's rings (not attached).
     std::unique_ptr<CEventConsumerPCM> CreateConsumer();
-    void SetConsumer(CEventConsumerPCM* consumer) { consumer_ = consumer; }
+    void SetConsumer(CEventConsumerPCM* consumer) { pcm_consumer_ = consumer; }
     // The set-up values of the stream: block size, byte rate, block
     // duration, channels, bits, frame-rate code and sample rate.
     void FillInitStruct(init_struct& info) const;
 
-    TimestampRing& Timestamps() { return timestamps_; }
-    ChunkRing& Chunks() { return chunks_; }
-    const pcm_block_params& GetBlockParams() const { return params_; }
+    const pcm_block_params& GetBlockParams() const { return pcm_; }
     uint32_t GetInputPacking() const { return input_packing_; }
     uint32_t GetOutputPacking() const { return output_packing_; }
     uint32_t GetScratchSize() const { return scratch_size_; }
@@ -92,12 +94,6 @@ private:
     int64_t next_block_time_ = -2;
     double remainder_ = 0.0;
     uint8_t split_;
-    uint8_t end_ = 0;
-    uint32_t media_type_ = 0;
-    uint32_t container_type_ = 0;
-    pcm_block_params params_{};
-    TimestampRing timestamps_;
-    ChunkRing chunks_;
-    CEventConsumerPCM* consumer_ = nullptr;
+    CEventConsumerPCM* pcm_consumer_ = nullptr;
     std::string format_error_;
 };

@@ -32,7 +32,7 @@ struct PackerRig {
     PackerRig(const PcmFormat& f, uint32_t output_packing, bool split = false)
         : audio(MakeAudio(f)),
           declared(MakeDeclared(f, &audio)),
-          packer(0, output_packing, 0, 1u << 22, 1u << 16, &declared, split, 1000)
+          packer(0, output_packing, 0, 1u << 22, 1u << 16, nullptr, &declared, split, 1000)
     {
         consumer = packer.CreateConsumer();
         consumer->Subscribe(&collector);

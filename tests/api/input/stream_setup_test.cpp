@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/input/pcm_packer.h"
 #include "engine/muxer.h"
 #include "engine/mux_output_sample.h"
 #include "pipeline_test_util.h"
@@ -445,4 +446,44 @@ TEST(ParserManagerDetection, WrongDeclarationFallsBackToTheProbeChain)
     ASSERT_EQ(m->Detect(), 0);
     EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(MPEG2V));
     EXPECT_TRUE(in->set_up);
+}
+
+// A declared wave input: the packer publishes its set-up at detection and
+// the stream is registered as wave sound with the rates of the video
+// frame-rate code; its blocks of one frame (1920 samples at 25 frames/s and
+// 48 kHz) reach the queue.
+TEST(ParserManagerDetection, PcmPackerRegistersWaveSound)
+{
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    stream_audio_format audio{};
+    audio.channels = 2;
+    audio.samples_per_sec = 48000;
+    audio.bits_per_sample = 24;
+    const qd_stream_format_t f = Declared(BWF, &audio);
+    ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+    auto packer = std::make_unique<CPcmPacker>(0, 214, 3, 1u << 22, 1u << 16, in->subscriber, &in->format, false, 1000);
+    in->parser_manager = packer.get();
+    EXPECT_EQ(packer->Detect(), 1);  // no format handed over yet
+    ASSERT_TRUE(packer->SetPcmFormat(&in->format, 3));
+    const Bytes samples(1920 * 6 * 3 + 100, 0x11);
+    WriteRing(*packer, samples.data(), samples.size());
+    ASSERT_EQ(packer->Detect(), 0);
+    ASSERT_TRUE(in->set_up);
+    EXPECT_EQ(RegisteredStreams(p.inst), 1u);
+    const mux_stream_info& s = in->stream_info;
+    EXPECT_EQ(s.kind, MUX_KIND_AUDIO);
+    EXPECT_EQ(s.essence_type, 23u);
+    EXPECT_EQ(s.channels, 2);
+    EXPECT_EQ(s.bits_per_sample, 24u);
+    EXPECT_EQ(s.bytes_per_sample, 3u);
+    EXPECT_EQ(s.sample_rate, 48000.0);
+    EXPECT_EQ(s.edit_rate_num, 25u);
+    EXPECT_EQ(s.edit_rate_den, 1u);
+    EXPECT_EQ(in->media_type, 214u);
+    packer->PushPcmBlocks(0);
+    ASSERT_EQ(packer->GetCount(), 3u);
+    EXPECT_EQ(packer->Peek(0)->size, 1920 * 6);
+    EXPECT_EQ(in->chunk_size, 1920u * 6);
+    in->parser_manager = nullptr;
 }
