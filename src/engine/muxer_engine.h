@@ -16,9 +16,13 @@
 #include "engine/mux_routing.h"
 #include "engine/mux_writer_choice.h"
 #include "engine/sample_queues.h"
+#include "mxf/klv/identifier.h"
 
+class BasicUMID;
 class CBaseStream;
+class CEditUnit;
 class CMXFFile;
+struct mux_track_info;
 class CMuxer;
 struct au_struct;
 struct bufstream;
@@ -60,6 +64,10 @@ public:
     void ResetBookkeeping();
 
     void SetExpectedStreamCount(uint32_t count);
+    // Off: the set-up configures and populates the files but does not start
+    // them (no header is built or written). For tests of the registration
+    // alone; on by default.
+    void SetStartFilesAtSetUp(bool start) { start_files_ = start; }
     // 1 when the expected stream count is not 0 and every expected stream
     // has been added; else 0. Takes the put lock.
     uint32_t AllStreamsAdded();
@@ -120,6 +128,9 @@ public:
     uint32_t DropFrameState() const { return drop_frame_state_; }
     uint32_t TimecodeOrigin() const { return timecode_origin_; }
     char* P2ClipName() { return p2_clip_name_; }
+    const std::vector<std::unique_ptr<BasicUMID>>& MaterialPackageUMIDs() const { return material_umids_; }
+    const std::vector<std::unique_ptr<BasicUMID>>& FilePackageUMIDs() const { return file_umids_; }
+    uint32_t EditUnitCounter() const { return edit_unit_counter_; }
 
     mux_engine_settings& Settings() { return settings_; }
     const mux_engine_settings& Settings() const { return settings_; }
@@ -148,6 +159,33 @@ private:
     // Runs the edit-unit writer chosen by validation once.
     int WriteEditUnits();
 
+    // Package builders and UMIDs (muxer_engine_packages.cpp).
+    int BuildPackagesOP1a();
+    int BuildPackagesOP1b();
+    int BuildPackagesOPAtom();
+    std::unique_ptr<BasicUMID> MakeMaterialPackageUMID();
+    std::unique_ptr<BasicUMID> MakeFilePackageUMID();
+    int MakeP2ClipName(const uint8_t* umid);
+    // Keeps a copy of a made UMID in the engine's lists.
+    int KeepUMID(const BasicUMID& umid, bool material);
+
+    // Edit-unit writers and their item helpers (muxer_engine_writers.cpp).
+    int WriteGeneric();
+    int WriteOPAtomFrames();
+    int WriteClip();
+    int WriteOP1b();
+    int AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
+                       mux_index_triple* triple, uint32_t* frame_number);
+    int AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu);
+    int AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
+                    mux_index_triple* triple, bool anc);
+    // The eight-channel D-10 sound element of the stream's kind; empty when
+    // no substream had a usable sample.
+    OwnedBytes BuildD10SoundElement(uint32_t stream_id, au_struct* au);
+    // Samples queued in every substream, to tell a writer pass that took
+    // nothing.
+    uint64_t QueuedSamples() const;
+
     CMuxer* muxer_;
     OsCriticalSection put_lock_;
     std::unique_ptr<CBaseStream> byte_stream_;
@@ -175,5 +213,11 @@ private:
     uint32_t p2_op1b_group_size_ = 0;
     uint32_t timecode_origin_ = 0;
     char p2_clip_name_[9] = {};
+    // Every package UMID the builder made.
+    std::vector<std::unique_ptr<BasicUMID>> material_umids_;
+    std::vector<std::unique_ptr<BasicUMID>> file_umids_;
+    bool start_files_ = true;
+    uint32_t continuity_count_ = 0;   // of the system items
+    uint32_t edit_unit_counter_ = 0;
 
 };

@@ -1,22 +1,11 @@
-// The engine's output side: the put path, the queue flush, the package
-// builders and the finish. Until the edit-unit writers are in place, the
-// writer takes nothing from the queues, the package builders make nothing
-// and the finish only runs its closing reset.
+// The engine's output side: the put path and the queue flush. The package
+// builders are in muxer_engine_packages.cpp, the edit-unit writers and the
+// finish in muxer_engine_writers.cpp.
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
 #include "engine/mux_output_sample.h"
-
-int CMuxerEngine::BuildPackages()
-{
-    return 0;
-}
-
-int CMuxerEngine::WriteEditUnits()
-{
-    return 0;
-}
 
 bool CMuxerEngine::IsEditUnitReady()
 {
@@ -61,10 +50,4 @@ void CMuxerEngine::FlushQueues()
 {
     ScopedLock guard(&put_lock_);
     queues_.Flush();
-}
-
-int CMuxerEngine::Finish()
-{
-    ResetBookkeeping();
-    return 0;
 }

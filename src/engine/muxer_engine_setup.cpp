@@ -547,7 +547,8 @@ int CMuxerEngine::SetUpOutputs()
         file.SetEngineSettings(settings_);
         if (settings_.profile_index >= 16 && settings_.profile_index <= 18)
             file.SetClipNameSource(p2_clip_name_);
-        rc = file.Start();
+        if (start_files_)
+            rc = file.Start();
     }
     if (rc < 0) {
         edit_unit_writer_ = MuxEditUnitWriter::kNone;

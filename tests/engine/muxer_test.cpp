@@ -60,6 +60,8 @@ struct MuxerTest : ::testing::Test {
         const mux_engine_settings settings = GenericSettings();
         ASSERT_EQ(muxer->SetSettings(&settings), 0);
         ASSERT_EQ(muxer->Init(), 0);
+        // The queue and state alone: no file writes its header.
+        muxer->Engine()->SetStartFilesAtSetUp(false);
     }
     void TearDown() override { delete muxer; }
     CMuxer* muxer = nullptr;

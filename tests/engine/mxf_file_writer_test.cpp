@@ -68,6 +68,11 @@ protected:
         }
         return 0;
     }
+    int FinalizeHeaderMetadata(CBasePartition* header) override
+    {
+        header->SetStatus(kPartitionOpenComplete);
+        return 0;
+    }
 };
 
 mux_data_block Block(uint32_t size, uint8_t fill)

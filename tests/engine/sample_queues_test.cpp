@@ -351,7 +351,10 @@ TEST(SampleQueues, PutReportsThrottleStates)
     mux_data_block block = Block(8);
     ASSERT_EQ(muxer.PutAccessUnit(&au, &a, &block), 0);
     EXPECT_EQ(a.throttle_state, 1);
-    EXPECT_TRUE(muxer.Engine()->IsEditUnitReady());
+    // The edit-unit writer took one edit unit: three pictures wait for sound.
+    EXPECT_EQ(muxer.Engine()->Queues().Count(0, 0), 3u);
+    EXPECT_EQ(muxer.Engine()->Queues().Count(1, 0), 0u);
+    EXPECT_FALSE(muxer.Engine()->IsEditUnitReady());
 
     mux_stream_info unknown = J2kVideo(9);
     mux_data_block kept = Block(8);

@@ -138,6 +138,8 @@ Registered Register(const mux_engine_settings& settings, std::vector<mux_stream_
     run.muxer = std::make_unique<CMuxer>();
     EXPECT_EQ(run.muxer->SetSettings(&settings), 0);
     EXPECT_EQ(run.muxer->Init(), 0);
+    // The records as registration leaves them, before the header build.
+    run.muxer->Engine()->SetStartFilesAtSetUp(false);
     for (const Reservation& r : reservations) {
         mxf_meta_record m{};
         m.id = r.id;
@@ -703,6 +705,7 @@ TEST(StreamSetup, SetUpRunsOnceAtTheExpectedCount)
     CMuxer counted;
     ASSERT_EQ(counted.SetSettings(&s), 0);
     ASSERT_EQ(counted.Init(), 0);
+    counted.Engine()->SetStartFilesAtSetUp(false);
     counted.SetStreamCount(2);
     ASSERT_EQ(counted.AddStream(&v), 0);
     EXPECT_TRUE(counted.Engine()->Files().empty());

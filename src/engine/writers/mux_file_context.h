@@ -37,4 +37,7 @@ struct mux_file_context {
     uint32_t tracks_in_file_counts[4] = {};  // the same, of tracks whose essence it carries
     uint8_t index_per_edit_unit = 0;     // variable-size edit units
     uint8_t multiple_essence_containers = 0;
+    // File packages the package builder gave the file, and the next slot.
+    uint32_t package_count = 0;
+    uint32_t package_index = 0;
 };

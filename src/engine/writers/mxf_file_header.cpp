@@ -1,12 +1,84 @@
 // The file writer's header partition: its creation from the file's
-// packages, the header metadata and the reservations it carries.
+// packages, the header metadata with every track, descriptor and essence
+// container label, the reservations it carries, and its finalisation with
+// durations and GOP statistics at the end.
+#include <cstring>
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/media_type.h"
+#include "engine/meta_reservations.h"
+#include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"
 #include "mxf/klv/key_dictionary.h"
+#include "mxf/metadata/header_metadata.h"
+#include "mxf/metadata/package_set.h"
+#include "mxf/metadata/picture_descriptors.h"
+#include "mxf/metadata/sound_data_descriptors.h"
+#include "mxf/metadata/sub_descriptors.h"
 #include "mxf/partition/base_partition.h"
+#include "mxf/partition/header_partition.h"
+#include "mxf/partition/index_table.h"
 #include "mxf/partition/random_index_pack.h"
+
+namespace {
+
+const uint8_t kBwfFrameWrapping[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                       0x0D, 0x01, 0x03, 0x01, 0x02, 0x06, 0x01, 0x00};
+const uint8_t kAes3FrameWrapping[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                        0x0D, 0x01, 0x03, 0x01, 0x02, 0x06, 0x03, 0x00};
+const uint8_t kD10Generic[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                 0x0D, 0x01, 0x03, 0x01, 0x02, 0x01, 0x00, 0x00};
+const uint8_t kMultipleWrapping[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                       0x0D, 0x01, 0x03, 0x01, 0x02, 0x7F, 0x01, 0x00};
+
+// DVCPRO HD 720-line essence containers.
+bool IsDv720(const UL* label)
+{
+    static const uint8_t kPrefix[14] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                        0x0D, 0x01, 0x03, 0x01, 0x02, 0x02};
+    if (!label || std::memcmp(label->Data(), kPrefix, sizeof kPrefix) != 0)
+        return false;
+    const uint8_t xx = label->GetByte(14), yy = label->GetByte(15);
+    return (xx == 0x62 || xx == 0x63) && (yy == 0x01 || yy == 0x02);
+}
+
+uint32_t Tail(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
+           static_cast<uint32_t>(c) << 8 | d;
+}
+
+// The generic-container element key with the given tail.
+void ElementKey(uint32_t tail, uint8_t key[16])
+{
+    static const uint8_t kPrefix[12] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x02, 0x01, 0x01,
+                                        0x0D, 0x01, 0x03, 0x01};
+    std::memcpy(key, kPrefix, 12);
+    key[12] = static_cast<uint8_t>(tail >> 24);
+    key[13] = static_cast<uint8_t>(tail >> 16);
+    key[14] = static_cast<uint8_t>(tail >> 8);
+    key[15] = static_cast<uint8_t>(tail);
+}
+
+// The AVC sub-descriptor of a CDCI or RGBA descriptor, or null.
+CAVCSubDescriptor* FindAVCSubDescriptor(CKLVObject* d)
+{
+    CKLVObject* sub = nullptr;
+    if (auto* cdci = dynamic_cast<CDCIPictureDescriptor*>(d))
+        sub = cdci->subDescriptors.At(0);
+    else if (auto* rgba = dynamic_cast<CRGBAEssenceDescriptor*>(d))
+        sub = rgba->subDescriptors.At(0);
+    return dynamic_cast<CAVCSubDescriptor*>(sub);
+}
+
+CHeaderMetadata* MetadataOf(CBasePartition* header)
+{
+    auto* h = dynamic_cast<CHeaderPartition*>(header);
+    return h ? h->GetHeaderMetadata() : nullptr;
+}
+
+}  // namespace
 
 int CMXFFile::CreateRandomIndexPack()
 {
@@ -22,28 +94,319 @@ int CMXFFile::CreateRandomIndexPack()
     return 0;
 }
 
-// The header partition is assembled from the header metadata; until that
-// assembly is in place no header partition is made and the file starts
-// without one.
 int CMXFFile::CreateHeaderPartition()
 {
+    if (!context_)
+        return MUX_E_NO_MEMORY;
+    std::vector<const BasicUMID*> materials, files;
+    try {
+        materials.push_back(context_->material_package.get());
+        for (const auto& f : context_->file_packages)
+            if (f)
+                files.push_back(f.get());
+        if (header_) {
+            for (auto it = partitions_.begin(); it != partitions_.end(); ++it)
+                if (it->get() == header_) {
+                    partitions_.erase(it);
+                    break;
+                }
+            header_ = nullptr;
+        }
+        auto header = std::make_unique<CHeaderPartition>(nullptr, context_->layout.get(), materials,
+                                                         files);
+        header_ = header.get();
+        partitions_.push_back(std::move(header));
+    } catch (const std::bad_alloc&) {
+        return MUX_E_NO_MEMORY;
+    }
     return CreateRandomIndexPack();
 }
 
 int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
 {
-    return header ? 0 : MUX_E_NO_MEMORY;
+    CHeaderMetadata* md = MetadataOf(header);
+    if (!md || !context_)
+        return MUX_E_NO_MEMORY;
+    const uint32_t mode = context_->mode;
+    const uint32_t wrapping = context_->layout->wrapping;
+    const bool clip = wrapping == 2;
+    const UL bwf(kBwfFrameWrapping), aes3(kAes3FrameWrapping);
+    const uint32_t w = CountTracksWithLabel(&bwf, nullptr);
+    const uint32_t a = CountTracksWithLabel(&aes3, nullptr);
+
+    bool dv720 = false;
+    for (const auto& [key, t] : tracks_)
+        dv720 = dv720 || IsDv720(t->essence_container_label.get());
+    if (dv720)
+        for (const auto& [key, t] : tracks_)
+            t->half_rate_timecode_second = 1;
+    int rc = NumberTracksByKind();
+    if (rc < 0)
+        return rc;
+
+    CIndexTable* cbr = nullptr;
+    if (!context_->index_per_edit_unit) {
+        header->SetBodySID(1);
+        if ((rc = header->AddIndexTable(1, 1)) < 0)
+            return rc;
+        cbr = header->GetFirstIndexTable();
+    }
+    if (mode != 1) {
+        uint32_t essence_tracks = 0;
+        for (const auto& [key, t] : tracks_)
+            if (t->kind == MUX_TRACK_PICTURE || t->kind == MUX_TRACK_SOUND ||
+                t->kind == MUX_TRACK_ANC || t->kind == MUX_TRACK_VBI)
+                ++essence_tracks;
+        if (essence_tracks > 1)
+            context_->multiple_essence_containers = 1;
+    }
+    bool picture_with_essence = false;
+    for (const auto& [key, t] : tracks_)
+        picture_with_essence = picture_with_essence || (t->kind == MUX_TRACK_PICTURE && t->in_this_file);
+
+    const uint32_t profile = Profile();
+    uint32_t i = 0;
+    for (const auto& [key, tp] : tracks_) {
+        mux_track_info* t = tp.get();
+        t->track_id = ++i;
+        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
+        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
+        if (!mp || ((t->in_this_file || mode == 2) && !fp))
+            return MUX_E_NO_MEMORY;
+        if (!t->in_this_file) {
+            if ((rc = mp->AddTrack(t)) < 0)
+                return rc;
+            if (mode == 2 && (rc = fp->AddTrack(t)) < 0)
+                return rc;
+            continue;
+        }
+        const uint32_t n = t->track_number;  // number within the sound kind
+        const uint8_t nm1 = static_cast<uint8_t>(n ? n - 1 : 0);
+        const uint64_t rate = t->PackedEditRate();
+        uint32_t tail = t->track_number;
+        uint32_t clip_tail = 0;  // element key of a clip-wrapped element, 0 for none
+        bool sets_rate = false, sets_cbr = false;
+        uint32_t cbr_size = 0;
+        bool has_size = false;
+        switch (t->essence_type) {
+        case 10:
+            tail = clip ? Tail(0x15, 1, 6, 0) : Tail(0x15, 1, 5, 0);
+            clip_tail = Tail(0x15, 1, 6, 0);
+            sets_rate = true;
+            break;
+        case 11:
+            tail = Tail(0x05, 1, 1, 0);
+            sets_rate = sets_cbr = true;
+            break;
+        case 13: case 14: case 15:
+            tail = clip ? Tail(0x15, 1, 6, 0) : Tail(0x15, 1, 5, 0);
+            clip_tail = Tail(0x15, 1, 6, 0);
+            sets_rate = sets_cbr = true;
+            cbr_size = engine_ ? engine_->AvcIntraFrameSize() : 0;
+            has_size = true;
+            break;
+        case 16:
+            tail = clip ? Tail(0x15, 1, 9, 0) : Tail(0x15, 1, 8, 1);
+            clip_tail = Tail(0x15, 1, 9, 1);
+            sets_rate = true;
+            break;
+        case 17:
+            tail = clip ? Tail(0x18, 1, 2, 0) : Tail(0x18, 1, 1, 0);
+            clip_tail = Tail(0x18, 1, 2, 0);
+            sets_rate = sets_cbr = true;
+            break;
+        case 18:
+            tail = clip ? Tail(0x15, 1, 0x0D, 0) : Tail(0x15, 1, 0x0C, 0);
+            clip_tail = Tail(0x15, 1, 0x0D, 0);
+            sets_rate = sets_cbr = true;
+            if (clip && engine_) {
+                cbr_size = engine_->P2VideoFrameBytes();
+                has_size = true;
+                last_edit_unit_size_ = cbr_size;
+            }
+            break;
+        case 19:
+            // The clip element carries the element key of its own tail.
+            tail = (clip || IsInterlacedStream(t)) ? Tail(0x15, 2, 0x1A, 0) : Tail(0x15, 1, 0x1A, 0);
+            clip_tail = Tail(0x15, 2, 0x1A, 0);
+            sets_rate = true;
+            break;
+        case 21:
+            tail = mode == 1 ? Tail(0x16, 1, 3, 0) : Tail(0x16, static_cast<uint8_t>(a), 3, nm1);
+            sets_rate = sets_cbr = !picture_with_essence;
+            break;
+        case 22:
+            tail = Tail(0x06, 1, 0x10, 0);
+            break;
+        case 23:
+            if (clip) {
+                tail = Tail(0x16, 1, 2, nm1);
+                clip_tail = Tail(0x16, 1, 2, 0);
+            } else {
+                tail = mode == 1 ? Tail(0x16, 1, 1, 0) : Tail(0x16, static_cast<uint8_t>(w), 1, nm1);
+            }
+            if (mode == 1 && engine_) {
+                last_edit_unit_size_ = engine_->P2AudioBytesPerSample();
+                cbr_size = last_edit_unit_size_;
+                has_size = true;
+            }
+            sets_rate = sets_cbr = !picture_with_essence;
+            break;
+        case 40: case 41:
+            tail = Tail(0x17, 1, 2, 1);
+            sets_rate = !picture_with_essence;
+            break;
+        case 50: case 51:
+            tail = Tail(0x17, 1, 1, 1);
+            sets_rate = !picture_with_essence;
+            break;
+        default:
+            break;
+        }
+        t->track_number = tail;
+        if (sets_rate)
+            context_->edit_rate = rate;
+        if (cbr && sets_cbr) {
+            cbr->SetIndexEditRate(rate);
+            if (has_size)
+                cbr->SetEditUnitByteCount(cbr_size);
+        }
+        if (clip && clip_tail && !clip_) {
+            uint8_t clip_key[16];
+            ElementKey(clip_tail, clip_key);
+            clip_.reset(new (std::nothrow) CKLVObject(clip_key, nullptr));
+            if (!clip_)
+                return MUX_E_NO_MEMORY;
+            clip_->SetValueLength(kMuxClipUnknownLength);
+        }
+        if ((rc = mp->AddTrack(t)) < 0 || (rc = fp->AddTrack(t)) < 0)
+            return rc;
+        if ((rc = fp->CreateDescriptor(t, context_->multiple_essence_containers != 0, true,
+                                       settings_.gop)) < 0)
+            return rc;
+        if (t->essence_type != 22) {
+            if (t->essence_container_label) {
+                header->AddEssenceContainer(t->essence_container_label->Data());
+                if (!essence_containers_->Contains(t->essence_container_label->Data()))
+                    essence_containers_->Add(t->essence_container_label->Data());
+            }
+            if (context_->multiple_essence_containers)
+                header->AddEssenceContainer(kMultipleWrapping);
+        } else if (!picture_with_essence) {
+            header->AddEssenceContainer(kD10Generic);
+        }
+    }
+    for (const auto& [key, t] : dm_tracks_) {
+        t->edit_rate_num = static_cast<uint32_t>(context_->edit_rate);
+        t->edit_rate_den = static_cast<uint32_t>(context_->edit_rate >> 32);
+        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
+        if (!mp)
+            return MUX_E_NO_MEMORY;
+        if ((rc = mp->AddTrack(t.get())) < 0)
+            return rc;
+    }
+    if ((context_->edit_rate >> 32) == 0)
+        return MUX_E_FRAME_RATE;
+    (void)profile;
+    return rc;
 }
 
 int CMXFFile::AddReservedMetadata(CBasePartition* header)
 {
-    return header ? 0 : MUX_E_BAD_PARAMETER;
+    if (!header)
+        return MUX_E_BAD_PARAMETER;
+    if (!engine_ || !context_)
+        return 0;
+    CHeaderMetadata* md = MetadataOf(header);
+    const uint32_t output = context_->output_index;
+    return engine_->Reservations().ForEachReservation([&](mxf_meta_record& r) -> int {
+        if (r.reserved != output || r.descriptive != 0)
+            return 0;
+        return md ? md->AddReservedMetadata(&r) : MUX_E_NO_MEMORY;
+    });
 }
 
 int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
 {
-    if (!header)
+    CHeaderMetadata* md = MetadataOf(header);
+    if (!header || !md || !context_)
         return MUX_E_NO_MEMORY;
     header->SetStatus(kPartitionOpenComplete);
+    const uint32_t mode = context_->mode;
+    mux_track_info* first_video = nullptr;
+    if (mode == 2 && context_->track_counts[kFileCountPicture] != 0)
+        first_video = FindFirstVideoTrack();
+    std::vector<CPackageSet*> finalised;
+    auto is_final = [&](CPackageSet* p) {
+        for (CPackageSet* f : finalised)
+            if (f == p)
+                return true;
+        return false;
+    };
+    auto finalise = [&](CPackageSet* p, uint64_t duration, int32_t track_id) -> bool {
+        if (is_final(p))
+            return false;
+        p->SetTrackDuration(duration, mode == 3 ? track_id : -1);
+        if (first_video)
+            p->SetEditRate(first_video->PackedEditRate());
+        finalised.push_back(p);
+        return true;
+    };
+    for (const auto& [key, tp] : tracks_) {
+        mux_track_info* t = tp.get();
+        if (t->kind != MUX_TRACK_PICTURE && t->kind != MUX_TRACK_SOUND && t->kind != MUX_TRACK_ANC &&
+            t->kind != MUX_TRACK_VBI)
+            continue;
+        const uint64_t duration = mode == 3 ? t->edit_units_written : total_edit_units_;
+        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
+        CPackageSet* fp = t->in_this_file ? md->FindFilePackage(t->file_package_umid.get()) : nullptr;
+        if (!mp || (t->in_this_file && !fp))
+            return MUX_E_NO_MEMORY;
+        finalise(mp, duration, static_cast<int32_t>(t->track_id));
+        if (!fp || !finalise(fp, duration, static_cast<int32_t>(t->track_id)))
+            continue;
+        if (!context_->index_per_edit_unit)
+            if (CIndexTable* segment = header->GetFirstIndexTable())
+                segment->SetEditUnitByteCount(last_edit_unit_size_);
+        if (t->kind == MUX_TRACK_PICTURE) {
+            UpdateGOPFlags(duration);
+            const mux_gop_statistics& stats = gop_.Statistics();
+            for (const char* name :
+                 {"MPEGVideoDescriptor", "CDCIPictureDescriptor", "RGBAEssenceDescriptor"}) {
+                CKLVObject* d = fp->FindDescriptor(name, t->track_id);
+                if (!d)
+                    continue;
+                if (auto* file_descriptor = dynamic_cast<CFileDescriptor*>(d))
+                    file_descriptor->containerDuration = duration;
+                if (auto* mpeg = dynamic_cast<CMPEGVideoDescriptor*>(d))
+                    mpeg->UpdateFromStreamStats(&stats);
+                if (t->essence_type >= 13 && t->essence_type <= 15)
+                    if (auto* avc = FindAVCSubDescriptor(d))
+                        avc->UpdateFromStreamStats(&stats);
+                break;
+            }
+        }
+    }
+    for (const auto& [key, t] : tracks_) {
+        if (!t->in_this_file)
+            continue;
+        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
+        if (!fp)
+            continue;
+        const char* name = nullptr;
+        switch (t->essence_type) {
+        case 21: name = "AES3AudioDescriptor"; break;
+        case 22: name = "GenericSoundDescriptor"; break;
+        case 23: name = "WaveAudioDescriptor"; break;
+        case 40: case 41: name = "ANCDataDescriptor"; break;
+        case 50: case 51: name = "VBIDataDescriptor"; break;
+        default: break;
+        }
+        if (!name)
+            continue;
+        const uint64_t duration = mode == 3 ? t->edit_units_written : total_edit_units_;
+        if (auto* d = dynamic_cast<CFileDescriptor*>(fp->FindDescriptor(name, t->track_id)))
+            d->containerDuration = duration;
+    }
     return 0;
 }

@@ -286,16 +286,23 @@ int CMXFFile::WriteHeader()
     int rc = CreateHeaderPartition();
     if (rc < 0)
         return rc;
-    if (!header_)
-        return 0;  // no header metadata assembly in this build
     rc = BuildHeaderMetadata(header_);
     if (rc >= 0)
         rc = AddReservedMetadata(header_);
     if (rc < 0)
         return rc;
     if (!context_->index_per_edit_unit) {
-        header_pending_ = 1;
-        return 0;
+        if (!clip_) {
+            header_pending_ = 1;
+            return 0;
+        }
+        // Clip-wrapped essence follows its key and length at once, so the
+        // header cannot wait for a first edit unit.
+        if ((rc = WritePartition(header_, -1)) < 0)
+            return rc;
+        partition_start_ = GetOutputPosition(context_->output_index);
+        clip_->SetOffset(partition_start_);
+        return WriteObject(clip_.get(), -1);
     }
     if ((rc = WritePartition(header_, -1)) < 0)
         return rc;

@@ -1,0 +1,255 @@
+// The package builders: one material package UMID for the engine and file
+// package UMIDs by operational pattern, copied into every file's context and
+// track records; and the P2 clip name made from the material package.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "common/error_codes.h"
+#include "common/mux_stream_info.h"
+#include "engine/muxer_engine.h"
+#include "engine/writers/mxf_file.h"
+
+namespace {
+
+struct umid_kind {
+    uint8_t version, material_type, number_method, instance_method;
+};
+
+// By profile: the file package kind, and whether the host's package UMID may
+// stand for the material package.
+bool UmidKind(uint32_t profile, umid_kind& kind, bool& host_material)
+{
+    host_material = false;
+    if (profile == 1 || profile == 21 || profile == 22)
+        kind = {5, 13, 2, 0};
+    else if (profile >= 2 && profile <= 15)
+        kind = {5, 13, 4, 3}, host_material = true;
+    else if (profile >= 16 && profile <= 18)
+        kind = {5, 13, 2, 3}, host_material = true;
+    else if (profile == 19 || profile == 20)
+        kind = {5, 15, 2, 0};
+    else
+        return false;
+    return true;
+}
+
+std::unique_ptr<BasicUMID> Copy(const BasicUMID& umid)
+{
+    return std::unique_ptr<BasicUMID>(new (std::nothrow) BasicUMID(&umid));
+}
+
+}  // namespace
+
+int CMuxerEngine::KeepUMID(const BasicUMID& umid, bool material)
+{
+    std::unique_ptr<BasicUMID> copy = Copy(umid);
+    if (!copy)
+        return MUX_E_NO_MEMORY;
+    try {
+        (material ? material_umids_ : file_umids_).push_back(std::move(copy));
+    } catch (const std::bad_alloc&) {
+        return MUX_E_NO_MEMORY;
+    }
+    return 0;
+}
+
+std::unique_ptr<BasicUMID> CMuxerEngine::MakeFilePackageUMID()
+{
+    umid_kind k;
+    bool host = false;
+    if (!UmidKind(settings_.profile_index, k, host))
+        return nullptr;
+    std::unique_ptr<BasicUMID> umid(new (std::nothrow)
+                                        BasicUMID(k.version, k.material_type, k.number_method,
+                                                  k.instance_method));
+    if (umid && KeepUMID(*umid, false) < 0)
+        return nullptr;
+    return umid;
+}
+
+std::unique_ptr<BasicUMID> CMuxerEngine::MakeMaterialPackageUMID()
+{
+    umid_kind k;
+    bool host = false;
+    const uint32_t profile = settings_.profile_index;
+    if (!UmidKind(profile, k, host))
+        return nullptr;
+    std::unique_ptr<BasicUMID> umid;
+    if (host && settings_.package_umid[0] != 0)
+        umid.reset(new (std::nothrow) BasicUMID(settings_.package_umid));
+    else
+        umid.reset(new (std::nothrow)
+                       BasicUMID(k.version, k.material_type, k.number_method, k.instance_method));
+    if (!umid || KeepUMID(*umid, true) < 0)
+        return nullptr;
+    if (profile >= 16 && profile <= 18)
+        MakeP2ClipName(umid->Data());
+    return umid;
+}
+
+int CMuxerEngine::MakeP2ClipName(const uint8_t* umid)
+{
+    std::memset(p2_clip_name_, 0, sizeof p2_clip_name_);
+    const uint32_t profile = settings_.profile_index;
+    const std::string_view name = SettingsText(settings_.clip_name);
+    if (profile == 18) {
+        std::memcpy(p2_clip_name_, name.data(), std::min<size_t>(name.size(), 8));
+        return 0;
+    }
+    if (!name.empty()) {
+        std::memcpy(p2_clip_name_, name.data(), std::min<size_t>(name.size(), 6));
+        return 0;
+    }
+    uint16_t v = 0;
+    for (int i = 0; i < 8 && umid; ++i)
+        v = static_cast<uint16_t>(v ^ (umid[16 + 2 * i] + 256 * umid[17 + 2 * i]));
+    v = static_cast<uint16_t>(v % 1291);
+    const char tail[3] = {static_cast<char>('0' + v / 36), static_cast<char>('0' + v % 36), 0};
+    std::snprintf(p2_clip_name_, sizeof p2_clip_name_, "%04d%s",
+                  static_cast<int>(settings_.file_number % 10000), tail);
+    for (char& c : p2_clip_name_)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return 0;
+}
+
+int CMuxerEngine::BuildPackages()
+{
+    switch (package_builder_) {
+    case MuxPackageBuilder::kOp1a: return BuildPackagesOP1a();
+    case MuxPackageBuilder::kOp1b: return BuildPackagesOP1b();
+    case MuxPackageBuilder::kOpAtom: return BuildPackagesOPAtom();
+    default: return 0;
+    }
+}
+
+int CMuxerEngine::BuildPackagesOP1a()
+{
+    std::unique_ptr<BasicUMID> m = MakeMaterialPackageUMID();
+    std::unique_ptr<BasicUMID> f = MakeFilePackageUMID();
+    if (!m || !f)
+        return MUX_E_NO_MEMORY;
+    for (auto& [output, file] : files_) {
+        mux_file_context* c = file->Context();
+        if (c->package_index >= kMuxMaxFilePackages)
+            return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : file->Tracks())
+            if (t->kind == MUX_TRACK_PICTURE)
+                f->SetByte(10, static_cast<uint8_t>(t->umid_material_type));
+        c->material_package = Copy(*m);
+        c->file_packages[c->package_index] = Copy(*f);
+        if (!c->material_package || !c->file_packages[c->package_index])
+            return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : file->Tracks()) {
+            t->file_package_umid = Copy(*f);
+            t->material_package_umid = Copy(*m);
+            if (!t->file_package_umid || !t->material_package_umid)
+                return MUX_E_NO_MEMORY;
+        }
+        for (const auto& [key, t] : file->DMTracks())
+            if (!(t->material_package_umid = Copy(*m)))
+                return MUX_E_NO_MEMORY;
+        ++c->package_count;
+        ++c->package_index;
+    }
+    return 0;
+}
+
+int CMuxerEngine::BuildPackagesOP1b()
+{
+    std::unique_ptr<BasicUMID> m = MakeMaterialPackageUMID();
+    if (!m)
+        return MUX_E_NO_MEMORY;
+    for (auto& [output, file] : files_) {
+        mux_file_context* c = file->Context();
+        if (!(c->material_package = Copy(*m)))
+            return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : file->DMTracks())
+            if (!(t->material_package_umid = Copy(*m)))
+                return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : file->Tracks()) {
+            if (t->kind == MUX_TRACK_TIMECODE) {
+                if (!(t->material_package_umid = Copy(*m)))
+                    return MUX_E_NO_MEMORY;
+                continue;
+            }
+            if (t->kind != MUX_TRACK_PICTURE && t->kind != MUX_TRACK_SOUND &&
+                t->kind != MUX_TRACK_ANC && t->kind != MUX_TRACK_VBI)
+                continue;
+            std::unique_ptr<BasicUMID> f = MakeFilePackageUMID();
+            if (!f || c->package_index >= kMuxMaxFilePackages)
+                return MUX_E_NO_MEMORY;
+            if (t->kind == MUX_TRACK_PICTURE)
+                f->SetByte(10, static_cast<uint8_t>(t->umid_material_type));
+            c->file_packages[c->package_index] = Copy(*f);
+            t->file_package_umid = Copy(*f);
+            t->material_package_umid = Copy(*m);
+            if (!c->file_packages[c->package_index] || !t->file_package_umid ||
+                !t->material_package_umid)
+                return MUX_E_NO_MEMORY;
+            ++c->package_index;
+            ++c->package_count;
+        }
+    }
+    return 0;
+}
+
+int CMuxerEngine::BuildPackagesOPAtom()
+{
+    std::unique_ptr<BasicUMID> m = MakeMaterialPackageUMID();
+    if (!m)
+        return MUX_E_NO_MEMORY;
+    const uint32_t profile = settings_.profile_index;
+    for (auto& [output, file] : files_) {
+        mux_file_context* c = file->Context();
+        std::unique_ptr<BasicUMID> f = MakeFilePackageUMID();
+        if (!f || c->package_index >= kMuxMaxFilePackages)
+            return MUX_E_NO_MEMORY;
+        if (!(c->material_package = Copy(*m)))
+            return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : file->Tracks())
+            if (!(t->material_package_umid = Copy(*m)))
+                return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : file->DMTracks())
+            if (!(t->material_package_umid = Copy(*m)))
+                return MUX_E_NO_MEMORY;
+        // The file's own essence track, and its position among the tracks.
+        size_t j = 0;
+        mux_track_info* own = nullptr;
+        for (const auto& [key, t] : file->Tracks()) {
+            if (t->in_this_file) {
+                own = t.get();
+                break;
+            }
+            ++j;
+        }
+        if (own && own->kind == MUX_TRACK_PICTURE)
+            f->SetByte(10, static_cast<uint8_t>(own->umid_material_type));
+        if (!(c->file_packages[c->package_index] = Copy(*f)))
+            return MUX_E_NO_MEMORY;
+        if (own && !(own->file_package_umid = Copy(*f)))
+            return MUX_E_NO_MEMORY;
+        if (profile == 19 || profile == 20)
+            for (const auto& [key, t] : file->Tracks())
+                if (t->kind == MUX_TRACK_TIMECODE && !(t->file_package_umid = Copy(*f)))
+                    return MUX_E_NO_MEMORY;
+        if (own) {
+            for (auto& [other_output, other] : files_) {
+                if (other.get() == file.get())
+                    continue;
+                size_t k = 0;
+                for (const auto& [key, t] : other->Tracks()) {
+                    if (k++ == j) {
+                        if (!(t->file_package_umid = Copy(*f)))
+                            return MUX_E_NO_MEMORY;
+                        break;
+                    }
+                }
+            }
+        }
+        ++c->package_count;
+        ++c->package_index;
+    }
+    return 0;
+}

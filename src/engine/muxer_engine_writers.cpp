@@ -1,0 +1,593 @@
+// The edit-unit writers: they take samples out of the queues, group them
+// into content packages, number their timecode and hand them to the
+// output's file writer, recording the index-file entries on the way; and
+// the finish that writes what is left and every file's footer.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "common/error_codes.h"
+#include "common/mux_stream_info.h"
+#include "engine/mux_data_block.h"
+#include "engine/mux_output_sample.h"
+#include "engine/muxer.h"
+#include "engine/muxer_engine.h"
+#include "engine/writers/mxf_file.h"
+#include "mxf/partition/base_partition.h"
+#include "mxf/partition/edit_unit.h"
+#include "mxf/partition/index_table.h"
+
+namespace {
+
+bool InRange(uint32_t v, uint32_t lo, uint32_t hi)
+{
+    return v >= lo && v <= hi;
+}
+
+// Profiles whose video never asks for partition cuts at key frames.
+bool CutsAtKeyFrames(uint32_t profile)
+{
+    return !InRange(profile, 5, 12) && !InRange(profile, 19, 20);
+}
+
+const uint8_t kMultipleWrappingLabel[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
+                                            0x0D, 0x01, 0x03, 0x01, 0x02, 0x7F, 0x01, 0x00};
+
+// A payload as a block the edit unit can take over; whatever it leaves is
+// released by the holder's destructor.
+struct payload_block {
+    explicit payload_block(OwnedBytes bytes, uint64_t size)
+    {
+        block.free_fn = bytes.get_deleter();
+        block.data = bytes.release();
+        block.size = size;
+        block.position = 0;
+    }
+    ~payload_block()
+    {
+        if (block.data)
+            block.free_fn(block.data);
+    }
+    payload_block(const payload_block&) = delete;
+    payload_block& operator=(const payload_block&) = delete;
+    mux_data_block block{};
+};
+
+mux_picture_info PictureInfo(const au_struct& au)
+{
+    const uint32_t idr = au.nal_unit_type == 5 ? 1 : 0;
+    return mux_picture_info{au.type,
+                            idr,
+                            au.field_picture,
+                            ((au.flags & 0x4) != 0 || idr) ? 1u : 0u,
+                            au.flags & 0x1,
+                            (au.flags >> 3) & 0x1,
+                            au.picture_offset};
+}
+
+uint64_t EditUnitDuration(const mux_file_context& c)
+{
+    const uint64_t num = c.edit_rate & 0xFFFFFFFFu;
+    const uint64_t den = c.edit_rate >> 32;
+    return num ? 27000000ull * den / num : 0;
+}
+
+}  // namespace
+
+int CMuxerEngine::WriteEditUnits()
+{
+    switch (edit_unit_writer_) {
+    case MuxEditUnitWriter::kGeneric: return WriteGeneric();
+    case MuxEditUnitWriter::kOpAtomFrame: return WriteOPAtomFrames();
+    case MuxEditUnitWriter::kClip: return WriteClip();
+    case MuxEditUnitWriter::kOp1b: return WriteOP1b();
+    case MuxEditUnitWriter::kRefusing: return MUX_E_NOT_IMPLEMENTED;
+    case MuxEditUnitWriter::kP2Op1b: return MUX_E_NOT_IMPLEMENTED;
+    case MuxEditUnitWriter::kNone: break;
+    }
+    return 0;
+}
+
+uint64_t CMuxerEngine::QueuedSamples() const
+{
+    uint64_t n = 0;
+    for (const auto& [key, output] : routing_.substream_to_output)
+        n += queues_.Count(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key));
+    return n;
+}
+
+int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
+                                 CEditUnit& eu, mux_index_triple* triple, uint32_t* frame_number)
+{
+    const uint32_t profile = settings_.profile_index;
+    if (!eu.GetSystemItem() && profile != 19 && profile != 20) {
+        const uint8_t* label = nullptr;
+        if (profile == 3 || profile == 6)
+            label = kMultipleWrappingLabel;
+        else if ((profile == 4 || profile == 7) && track.essence_container_label)
+            label = track.essence_container_label->Data();
+        const int rc = eu.AddSystemItem(label, track.material_package_umid.get(),
+                                        static_cast<uint16_t>(continuity_count_), true);
+        ++continuity_count_;
+        if (rc < 0)
+            return rc;
+    }
+    au_struct au = DefaultAuStruct();
+    mux_sample_index index;
+    OwnedBytes bytes = queues_.Take(stream_id, 0, &au, &index);
+    if (!bytes)
+        return MUX_E_NO_MEMORY;
+    if (frame_number)
+        *frame_number = FrameNumberFromTimestamp(au.pts, settings_.framerate);
+    payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
+    const mux_picture_info info = PictureInfo(au);
+    (void)file;
+    const int rc = eu.AddPictureItem(&track, &payload.block, static_cast<uint32_t>(au.size),
+                                     triple ? &info : nullptr);
+    if (rc < 0)
+        return rc;
+    if (triple)
+        *triple = mux_index_triple{index.temporal_offset, index.key_frame_offset, index.flags};
+    return 0;
+}
+
+int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
+                               CEditUnit& eu)
+{
+    const mux_engine_stream* stream = Stream(stream_id);
+    if (!stream)
+        return MUX_E_BAD_PARAMETER;
+    au_struct au = DefaultAuStruct();
+    OwnedBytes bytes = MakeEmptyBytes();
+    if (track.essence_type == 22 && stream->info->secondary_code == 23)
+        bytes = BuildD10SoundElement(stream_id, &au);
+    else
+        bytes = queues_.Take(stream_id, track.channel, &au, nullptr);
+    if (!bytes)
+        return MUX_E_NO_MEMORY;
+    payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
+    const uint32_t profile = settings_.profile_index;
+    const uint8_t count =
+        static_cast<uint8_t>(file.Context()->tracks_in_file_counts[kFileCountSound]);
+    const uint8_t number =
+        static_cast<uint8_t>(profile == 19 || profile == 20 ? 1 : track.channel);
+    return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), count, number);
+}
+
+int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
+                              CEditUnit& eu, mux_index_triple* triple, bool anc)
+{
+    if (!eu.GetSystemItem() && settings_.operation_pattern == 2) {
+        const uint32_t profile = settings_.profile_index;
+        const uint8_t* label = nullptr;
+        if (profile == 3 || profile == 6)
+            label = kMultipleWrappingLabel;
+        else if (anc && (profile == 4 || profile == 7) && track.essence_container_label)
+            label = track.essence_container_label->Data();
+        const int rc = eu.AddSystemItem(label, track.material_package_umid.get(),
+                                        static_cast<uint16_t>(continuity_count_), true);
+        ++continuity_count_;
+        if (rc < 0)
+            return rc;
+    }
+    au_struct au = DefaultAuStruct();
+    mux_sample_index index;
+    OwnedBytes bytes = queues_.Take(stream_id, 0, &au, &index);
+    if (!bytes)
+        return MUX_E_NO_MEMORY;
+    payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
+    (void)file;
+    const uint32_t size = static_cast<uint32_t>(au.size);
+    const int rc = anc ? eu.AddANCDataItem(&track, &payload.block, size)
+                       : eu.AddVBIDataItem(&track, &payload.block, size);
+    if (rc >= 0 && triple)
+        *triple = mux_index_triple{0, 0, index.flags};
+    return rc;
+}
+
+OwnedBytes CMuxerEngine::BuildD10SoundElement(uint32_t stream_id, au_struct* au)
+{
+    const mux_engine_stream* asked = Stream(stream_id);
+    if (!asked)
+        return MakeEmptyBytes();
+    const uint32_t type = asked->info->essence_type;
+    const uint32_t bytes_per_sample = asked->info->bytes_per_sample;
+    OwnedBytes element = MakeEmptyBytes();
+    uint32_t samples = 0;
+    uint32_t slot = 0;
+    uint8_t valid = 0;
+    for (const auto& [key, output] : routing_.substream_to_output) {
+        const uint32_t sid = static_cast<uint32_t>(key >> 32);
+        const uint32_t channel = static_cast<uint32_t>(key);
+        const mux_engine_stream* s = Stream(sid);
+        if (!s || s->info->essence_type != type || s->info->bytes_per_sample != bytes_per_sample)
+            continue;
+        au_struct unit = DefaultAuStruct();
+        OwnedBytes in = queues_.Take(sid, channel, &unit, nullptr);
+        const uint32_t channels = s->info->channels;
+        const uint32_t b = s->info->bytes_per_sample;
+        if (!in || unit.size <= 0 || channels == 0 || b == 0)
+            continue;
+        const uint32_t s_c = static_cast<uint32_t>(static_cast<uint64_t>(unit.size) / (channels * b));
+        if (!element) {
+            samples = s_c;
+            const size_t n = 4 + 32 * static_cast<size_t>(samples);
+            element = OwnedBytes(static_cast<uint8_t*>(std::calloc(n, 1)), ReleaseWithFree);
+            if (!element)
+                return MakeEmptyBytes();
+            *au = unit;
+            au->size = static_cast<int64_t>(n);
+            au->payload_size = n;
+        }
+        for (uint32_t c = 0; c < channels && slot < 8; ++c, ++slot) {
+            valid = static_cast<uint8_t>(valid | (1u << slot));
+            for (uint32_t i = 0; i < samples; ++i) {
+                uint32_t word = 0;
+                if (i < s_c) {
+                    const uint8_t* p = in.get() + (static_cast<size_t>(i) * channels + c) * b;
+                    if (b >= 3) {
+                        const uint32_t v = static_cast<uint32_t>(p[0]) << 24 |
+                                           static_cast<uint32_t>(p[1]) << 16 |
+                                           static_cast<uint32_t>(p[2]) << 8;
+                        word = (((v & ~0xF0F0FFu) | slot << 20) << 4) | ((v >> 12) & 0x0F0F0Fu);
+                    } else {
+                        const uint32_t v = static_cast<uint32_t>(p[0]) << 8 | (b > 1 ? p[1] : 0u);
+                        word = (((v & ~0xF0F0u) | slot << 12) << 12) | (((v << 8) >> 12) & 0x0F0F0Fu);
+                    }
+                }
+                if (slot == 0 && i % 192 == 0)
+                    word |= 0x08000000u;
+                uint8_t* out = element.get() + 4 + 32 * static_cast<size_t>(i) + 4 * slot;
+                out[0] = static_cast<uint8_t>(word >> 24);
+                out[1] = static_cast<uint8_t>(word >> 16);
+                out[2] = static_cast<uint8_t>(word >> 8);
+                out[3] = static_cast<uint8_t>(word);
+            }
+        }
+    }
+    if (element) {
+        element.get()[0] = 0;
+        element.get()[1] = static_cast<uint8_t>(samples);
+        element.get()[2] = static_cast<uint8_t>(samples >> 8);
+        element.get()[3] = valid;
+    }
+    return element;
+}
+
+int CMuxerEngine::WriteGeneric()
+{
+    const uint32_t n = queues_.EditUnitCount();
+    if (n == 0)
+        return 0;
+    if (files_.empty() || streams_.empty())
+        return MUX_E_NO_MEMORY;
+    CMXFFile& file = *files_.begin()->second;
+    mux_file_context& context = *file.Context();
+    const uint32_t output = context.output_index;
+    const uint32_t profile = settings_.profile_index;
+    const bool index = profile == 2 || profile == 5 || profile == 10 || profile == 12 ||
+                       profile == 14 || profile == 15 || context.index_per_edit_unit != 0;
+    mux_track_info* video = nullptr;
+    for (const auto& [key, t] : file.Tracks())
+        if (t->in_this_file && t->kind == MUX_TRACK_PICTURE) {
+            video = t.get();
+            break;
+        }
+    // The reference time of an edit unit comes from the first stream.
+    const uint32_t first_stream = streams_.front().info->id;
+    int rc = 0;
+    for (uint32_t unit = 0; unit < n && rc >= 0; ++unit) {
+        std::unique_ptr<CEditUnit> eu(new (std::nothrow) CEditUnit(nullptr));
+        if (!eu) {
+            rc = MUX_E_NO_MEMORY;
+            break;
+        }
+        eu->SetSettings(file.Layout());
+        bool key_frame = true;
+        const au_struct* front = queues_.FrontSample(first_stream, 0);
+        const int64_t time_stamp = front ? front->pts : -1;
+        const uint32_t group = video ? queues_.FrontGroupLength(video->stream_track_id - 1) : 0;
+        uint32_t frame_number = kNoFrameNumber;
+        bool has_video_item = false;
+        mux_index_triple video_triple{0, 0, 0};
+        for (const auto& [key, t] : file.Tracks()) {
+            if (!t->in_this_file)
+                continue;
+            const uint32_t sid = t->stream_track_id - 1;
+            const mux_engine_stream* stream = Stream(sid);
+            if (!stream) {
+                rc = MUX_E_BAD_PARAMETER;
+                break;
+            }
+            mux_index_triple triple{0, 0, 0};
+            switch (t->kind) {
+            case MUX_TRACK_PICTURE:
+                key_frame = queues_.FrontIsI(sid, 0);
+                if (index && key_frame && CutsAtKeyFrames(profile))
+                    rc = file.CutPartition(t->body_sid, t.get(), group);
+                if (rc >= 0)
+                    rc = AddPictureItem(sid, file, *t, *eu, index ? &triple : nullptr, &frame_number);
+                has_video_item = rc >= 0;
+                video_triple = triple;
+                break;
+            case MUX_TRACK_SOUND:
+                rc = AddSoundItem(sid, file, *t, *eu);
+                break;
+            case MUX_TRACK_ANC:
+            case MUX_TRACK_VBI:
+                rc = AddDataItem(sid, file, *t, *eu, &triple, t->kind == MUX_TRACK_ANC);
+                break;
+            default:
+                rc = MUX_E_NOT_IMPLEMENTED;
+                break;
+            }
+            if (rc < 0)
+                break;
+            if (CBasePartition* header = file.HeaderPartition()) {
+                header->CalcTotalLength(true);
+                header->GetPack()->CalcTotalLength(true);
+            }
+            RecordIndexEntry(sid, eu->GetLastItemOffset() + file.GetOutputPosition(output),
+                             EditUnitDuration(context), time_stamp, key_frame, triple,
+                             stream->info->kind == MUX_KIND_VIDEO);
+        }
+        if (rc >= 0)
+            rc = file.PrepareDeltaEntries(eu.get());
+        IndexEntry entry;
+        if (rc >= 0 && index && has_video_item && profile != 21 && profile != 22) {
+            entry.temporal_offset = video_triple.temporal_offset;
+            entry.key_frame_offset = video_triple.key_frame_offset;
+            entry.flags = video_triple.flags;
+            entry.stream_offset = file.GetBodyOffset();
+            rc = file.GetSliceOffsets(entry, eu.get());
+            if (rc >= 0)
+                rc = file.AddIndexEntry(entry, nullptr);
+        }
+        if (rc < 0)
+            break;
+        rc = file.WriteEditUnit(eu.get(),
+                                TimecodeFrameCount(timecode_origin_, frame_number, edit_unit_counter_),
+                                drop_frame_state_);
+        if (rc < 0)
+            break;
+        if (!index && file.LastEditUnitSize() == 0)
+            file.SetLastEditUnitSize(static_cast<uint32_t>(eu->GetTotalLength()));
+        // The index-file entries learn where their element's slice begins.
+        for (const auto& [key, t] : file.Tracks()) {
+            const uint32_t s = t->slice_number;
+            if (t->in_this_file && s >= 1 && s <= entry.slice_offsets.size())
+                index_.SetLastSliceOffset(t->stream_track_id - 1, entry.slice_offsets[s - 1]);
+        }
+        ++edit_unit_counter_;
+    }
+    CollectIndexEntries();
+    return rc;
+}
+
+int CMuxerEngine::WriteOPAtomFrames()
+{
+    const uint32_t n = queues_.EditUnitCount();
+    if (n == 0)
+        return 0;
+    const uint32_t profile = settings_.profile_index;
+    for (const auto& [key, output] : routing_.substream_to_output) {
+        const uint32_t sid = static_cast<uint32_t>(key >> 32);
+        const uint32_t channel = static_cast<uint32_t>(key);
+        const mux_engine_stream* stream = Stream(sid);
+        CMXFFile* file = File(output);
+        if (!stream || !file)
+            return MUX_E_NO_MEMORY;
+        mux_track_info* track = file->FindTrack(sid + 1, channel);
+        if (!track)
+            return MUX_E_NO_MEMORY;
+        const bool index = (profile == 19 || profile == 20) ? track->kind != MUX_TRACK_SOUND
+                                                            : file->Context()->index_per_edit_unit != 0;
+        for (uint32_t unit = 0; unit < n; ++unit) {
+            std::unique_ptr<CEditUnit> eu(new (std::nothrow) CEditUnit(nullptr));
+            if (!eu)
+                return MUX_E_NO_MEMORY;
+            eu->SetSettings(file->Layout());
+            mux_index_triple triple{0, 0, 0};
+            uint32_t frame_number = kNoFrameNumber;
+            int rc = 0;
+            switch (track->kind) {
+            case MUX_TRACK_PICTURE:
+                if (index && queues_.FrontIsI(sid, 0) && CutsAtKeyFrames(profile))
+                    rc = file->CutPartition(track->body_sid, track, 0);
+                if (rc >= 0)
+                    rc = AddPictureItem(sid, *file, *track, *eu, index ? &triple : nullptr,
+                                        &frame_number);
+                break;
+            case MUX_TRACK_SOUND:
+                rc = AddSoundItem(sid, *file, *track, *eu);
+                break;
+            case MUX_TRACK_ANC:
+            case MUX_TRACK_VBI: {
+                const bool anc = track->kind == MUX_TRACK_ANC;
+                const bool fixed = track->essence_type == (anc ? 41u : 51u);
+                if (fixed)
+                    rc = file->CutPartition(track->body_sid, track, 0);
+                if (rc >= 0)
+                    rc = AddDataItem(sid, *file, *track, *eu, fixed ? &triple : nullptr, anc);
+                break;
+            }
+            default:
+                rc = MUX_E_NOT_IMPLEMENTED;
+                break;
+            }
+            if (rc >= 0 && index) {
+                IndexEntry entry;
+                entry.temporal_offset = triple.temporal_offset;
+                entry.key_frame_offset = triple.key_frame_offset;
+                entry.flags = triple.flags;
+                entry.stream_offset = file->GetBodyOffset();
+                rc = file->AddIndexEntry(entry, nullptr);
+            }
+            if (rc >= 0)
+                rc = file->WriteEditUnit(
+                    eu.get(),
+                    TimecodeFrameCount(timecode_origin_, frame_number,
+                                       static_cast<uint32_t>(track->edit_units_written)),
+                    drop_frame_state_);
+            if (rc < 0)
+                return rc;
+            if (!index && file->LastEditUnitSize() == 0)
+                file->SetLastEditUnitSize(static_cast<uint32_t>(eu->GetTotalLength()));
+            ++track->edit_units_written;
+        }
+    }
+    return 0;
+}
+
+int CMuxerEngine::WriteOP1b()
+{
+    const uint32_t n = queues_.EditUnitCount();
+    if (n == 0)
+        return 0;
+    for (auto& [output, file] : files_) {
+        for (const auto& [key, t] : file->Tracks()) {
+            if (!t->in_this_file)
+                continue;
+            int rc = file->FlushIndexPartition();
+            if (rc < 0)
+                return rc;
+            const uint32_t sid = t->stream_track_id - 1;
+            const mux_engine_stream* stream = Stream(sid);
+            if (!stream)
+                return MUX_E_BAD_PARAMETER;
+            const bool index = IsVariableSizeEssence(stream->info->essence_type);
+            for (uint32_t unit = 0; unit < n; ++unit) {
+                std::unique_ptr<CEditUnit> eu(new (std::nothrow) CEditUnit(nullptr));
+                if (!eu)
+                    return MUX_E_NO_MEMORY;
+                eu->SetSettings(file->Layout());
+                eu->SetEssenceType(stream->info->essence_type);
+                au_struct au = DefaultAuStruct();
+                mux_sample_index sample_index;
+                const uint32_t channel = t->kind == MUX_TRACK_SOUND ? t->channel : 0;
+                OwnedBytes bytes = queues_.Take(sid, channel, &au, &sample_index);
+                if (!bytes)
+                    return MUX_E_NO_MEMORY;
+                payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
+                const uint32_t size = static_cast<uint32_t>(au.size);
+                const mux_picture_info info = PictureInfo(au);
+                switch (t->kind) {
+                case MUX_TRACK_PICTURE: rc = eu->AddPictureItem(t.get(), &payload.block, size, &info); break;
+                case MUX_TRACK_SOUND: rc = eu->AddSoundItem(t.get(), &payload.block, size, 1, 0); break;
+                case MUX_TRACK_ANC: rc = eu->AddANCDataItem(t.get(), &payload.block, size); break;
+                case MUX_TRACK_VBI: rc = eu->AddVBIDataItem(t.get(), &payload.block, size); break;
+                default: rc = MUX_E_NOT_IMPLEMENTED; break;
+                }
+                if (rc >= 0 && t->edit_units_written == 0)
+                    rc = file->OpenIndexPartition(t.get(), eu.get());
+                if (rc >= 0 && index) {
+                    IndexEntry entry;
+                    entry.temporal_offset = sample_index.temporal_offset;
+                    entry.key_frame_offset = sample_index.key_frame_offset;
+                    entry.flags = sample_index.flags;
+                    entry.stream_offset = file->GetBodyOffset();
+                    rc = file->AddIndexEntry(entry, t.get());
+                }
+                if (rc >= 0)
+                    rc = file->WriteEditUnit(
+                        eu.get(), timecode_origin_ + static_cast<uint32_t>(t->edit_units_written),
+                        drop_frame_state_);
+                if (rc < 0)
+                    return rc;
+                ++t->edit_units_written;
+                ++t->edit_units_in_partition;
+                ++edit_unit_counter_;
+            }
+        }
+    }
+    return 0;
+}
+
+int CMuxerEngine::WriteClip()
+{
+    for (const auto& [key, output] : routing_.substream_to_output) {
+        const uint32_t sid = static_cast<uint32_t>(key >> 32);
+        const uint32_t channel = static_cast<uint32_t>(key);
+        const mux_engine_stream* stream = Stream(sid);
+        CMXFFile* file = File(output);
+        if (!stream || !file)
+            return MUX_E_NO_MEMORY;
+        while (queues_.Count(sid, channel) > 0) {
+            au_struct au = DefaultAuStruct();
+            OwnedBytes bytes = queues_.Take(sid, channel, &au, nullptr);
+            if (!bytes)
+                break;
+            uint64_t units = 0;
+            if (stream->info->kind == MUX_KIND_VIDEO) {
+                units = 1;
+            } else if (stream->info->kind == MUX_KIND_AUDIO) {
+                const uint64_t tracks = au.sound_track_count > 0 ? static_cast<uint64_t>(au.sound_track_count) : 1;
+                const uint64_t b = stream->info->bytes_per_sample;
+                units = b ? static_cast<uint64_t>(au.size) / tracks / b : 0;
+            } else {
+                return MUX_E_NOT_IMPLEMENTED;
+            }
+            file->AddEditUnits(output, units);
+            for (auto& [other_output, other] : files_)
+                if (other.get() != file)
+                    other->SetTrackDuration(output, file->TotalEditUnits());
+            mux_output_sample sample;
+            sample.size = static_cast<uint32_t>(au.size);
+            sample.release = bytes.get_deleter();
+            sample.buffer = bytes.release();
+            sample.offset = -1;
+            sample.output_index = output;
+            sample.stream_index = sid;
+            sample.access_unit_copy = au;
+            sample.access_unit_size = kMuxAccessUnitSize;
+            const int rc = muxer_->PushOutputSample(&sample);
+            if (sample.buffer)
+                sample.release(sample.buffer);
+            if (rc < 0)
+                return rc;
+        }
+    }
+    return 0;
+}
+
+int CMuxerEngine::Finish()
+{
+    ScopedLock guard(&put_lock_);
+    if (edit_unit_writer_ == MuxEditUnitWriter::kNone) {
+        ResetBookkeeping();
+        return MUX_E_NO_STREAMS;
+    }
+    int rc = 0;
+    while (IsEditUnitReady()) {
+        queues_.Flush();
+        const uint64_t before = QueuedSamples();
+        if ((rc = WriteEditUnits()) < 0)
+            return rc;
+        // A pass that takes nothing would pass the readiness test forever.
+        if (QueuedSamples() == before)
+            break;
+    }
+    const uint32_t profile = settings_.profile_index;
+    if (profile == 16 || profile == 17) {
+        for (const auto& [key, output] : routing_.substream_to_output) {
+            const mux_engine_stream* stream = Stream(static_cast<uint32_t>(key >> 32));
+            if (!stream)
+                return MUX_E_NO_MEMORY;
+            const bool video = stream->info->kind == MUX_KIND_VIDEO;
+            const uint64_t frame = video ? p2_video_frame_bytes_ : p2_audio_bytes_per_sample_;
+            uint64_t bytes = GetEssenceBytes(output);
+            if (video && profile == 17 && bytes != 0)
+                bytes -= std::min<uint64_t>(bytes, 512);
+            if (frame == 0)
+                continue;  // no size to count with: the durations stay as written
+            for (auto& [o, f] : files_)
+                f->SetTrackDuration(output, bytes / frame);
+        }
+    }
+    for (auto& [output, file] : files_)
+        if ((rc = file->Finish()) < 0)
+            return rc;
+    ResetBookkeeping();
+    return rc;
+}
