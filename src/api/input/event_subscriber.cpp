@@ -90,10 +90,11 @@ void CEventSubscriber::OnAccessUnit(const au_struct& source)
     ProcessInputQueue(input_);
     if (!refused)
         return;
-    if (!PushPending() || !input_->parser_manager->Push(unit)) {
+    CParserManager* manager = input_->parser_manager;
+    if (!PushPending() || manager == nullptr || !manager->Push(unit)) {
         inst->callbacks.info_hook(inst->callbacks.context, "Parser queue overflow, stream id = %d, queue_size %d",
                                   static_cast<int>(input_->index),
-                                  static_cast<int>(input_->parser_manager->GetCount()));
+                                  static_cast<int>(manager != nullptr ? manager->GetCount() : 0));
         SetStickyError(inst);
     }
 }

@@ -487,3 +487,65 @@ TEST(ParserManagerDetection, PcmPackerRegistersWaveSound)
     EXPECT_EQ(in->chunk_size, 1920u * 6);
     in->parser_manager = nullptr;
 }
+
+namespace {
+
+// One SMPTE 436M packet set with a single packet: count, then line 9,
+// wrapping 1, coding 7, 3 samples, 4 array entries of one byte, payload.
+Bytes PacketSet436M(uint8_t fill)
+{
+    return {0x00, 0x01, 0x00, 0x09, 0x01, 0x07, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04,
+            0x00, 0x00, 0x00, 0x01, fill, fill, fill, fill};
+}
+
+}  // namespace
+
+// ANC and VBI inputs: the data manager detects the packet sets of the
+// declared type, the stream is registered with its element size (fixed by
+// the stream flag), and every packet set becomes one unit.
+TEST(ParserManagerDetection, DataManagerRegistersAncAndVbi)
+{
+    struct Case {
+        uint32_t media;
+        uint32_t stream_flags;
+        uint32_t kind, essence, frame_size;
+    } cases[] = {
+        {ANC_Data, 0, MUX_KIND_ANC, 40, 0},
+        {ANC_Data, MXF_STREAM_FLAG_FIXED_SIZE_DATA, MUX_KIND_ANC, 41, 20},
+        {VBI_Data, 0, MUX_KIND_VBI, 50, 0},
+        {VBI_Data, MXF_STREAM_FLAG_FIXED_SIZE_DATA, MUX_KIND_VBI, 51, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.media << " " << c.stream_flags);
+        Pipeline p;
+        mux_input* in = p.AddInput(c.stream_flags);
+        const qd_stream_format_t f = Declared(c.media);
+        ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+        auto* m = p.AttachManager<CMXFDataParserManager>(in);
+        Bytes bytes = PacketSet436M(0x41);
+        const Bytes second = PacketSet436M(0x42);
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        WriteRing(*m, bytes.data(), bytes.size());
+        ASSERT_EQ(m->Detect(), 0);
+        ASSERT_TRUE(in->set_up);
+        EXPECT_EQ(RegisteredStreams(p.inst), 1u);
+        EXPECT_EQ(m->GetInitStruct().element_size, 20u);
+        EXPECT_EQ(in->stream_info.kind, c.kind);
+        EXPECT_EQ(in->stream_info.essence_type, c.essence);
+        EXPECT_EQ(in->stream_info.frame_size, c.frame_size);
+        EXPECT_EQ(in->media_type, c.media);
+        m->DrainParser(0);
+        m->Finish();
+        ASSERT_EQ(m->GetCount(), 2u);
+        EXPECT_EQ(m->Peek(0)->size, 20);
+        EXPECT_EQ(m->Peek(1)->position, 20u);
+    }
+    // The data manager knows no other type.
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    in->format.media_type = H264;
+    auto* m = p.AttachManager<CMXFDataParserManager>(in);
+    const Bytes bytes = Load("h264/high_576p25_intra_sar64x45.h264");
+    WriteRing(*m, bytes.data(), bytes.size());
+    EXPECT_EQ(m->Detect(), 1);
+}
