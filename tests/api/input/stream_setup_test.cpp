@@ -32,6 +32,17 @@ void PublishUnit(mux_input* in, int64_t size, uint64_t position = 0)
     source.NotifyEvent(GPS_AccessUnit, &event);
 }
 
+// A video manager over the whole fixture, detected once.
+CParserManager* DetectFixture(Pipeline& p, mux_input* in, const char* file, uint32_t declared)
+{
+    in->format.media_type = declared;
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+    const Bytes bytes = Load(file);
+    WriteRing(*m, bytes.data(), bytes.size());
+    EXPECT_EQ(m->Detect(), 0);
+    return m;
+}
+
 void PublishSetup(mux_input* in, init_struct& record)
 {
     SPL::StreamState<E_GenericParserState> source;
@@ -67,11 +78,8 @@ TEST(ParserManagerDetection, H264FixturesRegisterTheirStream)
             SCOPED_TRACE(std::string(c.file) + (declared ? " declared" : " probed"));
             Pipeline p;
             mux_input* in = p.AddInput();
-            in->format.media_type = declared;
-            auto* m = p.AttachManager<CMXFVideoParserManager>(in);
-            const Bytes bytes = Load(c.file);
-            WriteRing(*m, bytes.data(), bytes.size());
-            ASSERT_EQ(m->Detect(), 0);
+            CParserManager* m = DetectFixture(p, in, c.file, declared);
+            ASSERT_TRUE(m->IsDetected());
             EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(H264));
             ASSERT_TRUE(in->set_up);
             EXPECT_EQ(RegisteredStreams(p.inst), 1u);
@@ -415,11 +423,8 @@ TEST(ParserManagerDetection, VideoFixturesRegisterTheirStream)
             SCOPED_TRACE(std::string(c.file) + (declared ? " declared" : " probed"));
             Pipeline p;
             mux_input* in = p.AddInput();
-            in->format.media_type = declared;
-            auto* m = p.AttachManager<CMXFVideoParserManager>(in);
-            const Bytes bytes = Load(c.file);
-            WriteRing(*m, bytes.data(), bytes.size());
-            ASSERT_EQ(m->Detect(), 0);
+            CParserManager* m = DetectFixture(p, in, c.file, declared);
+            ASSERT_TRUE(m->IsDetected());
             EXPECT_EQ(m->GetInitStruct().media_type, c.media);
             ASSERT_TRUE(in->set_up) << (p.messages.errors.empty() ? "" : p.messages.errors.front());
             EXPECT_EQ(RegisteredStreams(p.inst), 1u);
