@@ -375,3 +375,41 @@ TEST_F(HeaderMetadataTest, DescriptiveUpdateByWholeUmidAndRewriteLength)
     EXPECT_EQ(r, MUX_E_BAD_VALUE);
     EXPECT_TRUE(longer.empty());
 }
+
+// A reserved P2 DM track in the material package of a real header partition:
+// the KLV fill before it puts its track set at byte 32768 (static) or 114688
+// (event) of the partition, the partition still ends on the KAG and the
+// pack counts every header byte.
+TEST_F(HeaderMetadataTest, ReservedDMTrackLandsAtItsOffset)
+{
+    const struct { bool isStatic; uint64_t offset; const uint8_t* trackKey; } cases[] = {
+        {true, 32768, kStaticKey}, {false, 114688, kEventKey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        Header h(1, 1);
+        P2Entry entry(5, Bytes(40, 0x11));
+        mxf_meta_record reservation{};
+        DescribeP2(reservation, 9, entry);
+        mux_track_info picture;
+        picture.kind = MUX_TRACK_PICTURE;
+        picture.track_id = 2;
+        picture.track_number = 0x15010501;
+        picture.edit_rate_num = 25;
+        picture.edit_rate_den = 1;
+        ASSERT_EQ(h.metadata->GetFilePackages()[0]->AddTrack(&picture), 0);
+        mux_track_info dm = DMRecord(&reservation, c.isStatic, !c.isStatic, true);
+        ASSERT_EQ(h.metadata->GetMaterialPackages()[0]->AddTrack(&dm), 0);
+        ASSERT_EQ(h.metadata->GetChildCount(), 8u);
+
+        int r = 0;
+        const Bytes b = WriteAll(*h.partition, &r);
+        ASSERT_GE(r, 0);
+        ASSERT_GT(b.size(), c.offset);
+        EXPECT_EQ(b.size() % 512, 0u);
+        EXPECT_EQ(ReadBE(b, 20 + 32, 8), b.size() - 512) << "HeaderByteCount";
+        EXPECT_EQ(Slice(b, c.offset, 16), Of(c.trackKey, 16));
+        const uint64_t fill = h.metadata->GetMaterialPackages()[0]->FindTrack(1009)->GetReservedFill();
+        ASSERT_GE(fill, 20u);
+        EXPECT_EQ(Slice(b, c.offset - fill, 20), Concat({Of(kFillKey, 16), {0x83}, BE(fill - 20, 3)}));
+    }
+}
