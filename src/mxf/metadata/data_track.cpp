@@ -4,6 +4,7 @@
 #include "common/error_codes.h"
 #include "common/meta_records.h"
 #include "engine/mux_track_info.h"
+#include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/header_links.h"
 #include "mxf/metadata/package_labels.h"
 #include "mxf/metadata/package_set.h"
@@ -165,7 +166,7 @@ int CDataTrack::Write(CBaseStream* stream)
         return MUX_E_BAD_PARAMETER;
     const uint64_t header = kKLVKeyLength + settings_.ber_length_size;
     if (fill_ >= header) {
-        int result = stream->WriteBytes(kKLVFillKey.data(), kKLVKeyLength);
+        int result = stream->WriteBytes(KeyDictionary::GetKeyByName("Filler"), kKLVKeyLength);
         if (result < 0)
             return result;
         if ((result = WriteBERLength(stream, fill_ - header)) < 0)

@@ -38,10 +38,6 @@ inline constexpr label16 kPictureDataDefinition = EssenceDataDefinition(0x01);
 inline constexpr label16 kSoundDataDefinition = EssenceDataDefinition(0x02);
 inline constexpr label16 kDataDataDefinition = EssenceDataDefinition(0x03);
 
-// Key of the KLV fill item that moves a reserved DM track to its offset.
-inline constexpr label16 kKLVFillKey = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x02,
-                                        0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00};
-
 // AS-11 frameworks: the DM scheme registered in the preface, the key of the
 // framework set and the name of its track, by reservation type.
 struct as11_framework_labels {
