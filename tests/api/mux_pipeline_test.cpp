@@ -1,0 +1,217 @@
+// Elementary streams through the exports into a recording muxer object: the
+// units handed to the engine, in order, carry every byte of the input, from
+// file inputs, bufstream inputs and pushed inputs alike; bad input ends with
+// a clear error.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "api/mux_input.h"
+#include "api/mux_instance.h"
+#include "scripted_muxer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Load(const std::string& relative)
+{
+    std::ifstream in(std::string(QD_TEST_DATA_DIR) + "/" + relative, std::ios::binary);
+    EXPECT_TRUE(in.good()) << relative;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> g_errors;
+void OnError(void*, const char* format, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    g_errors.emplace_back(text);
+}
+
+ScriptedMuxer* g_muxer = nullptr;
+IMuxer* CreateRecording()
+{
+    g_muxer = new ScriptedMuxer();
+    return g_muxer;
+}
+
+// A host bufstream over bytes in memory, read forward in pieces of at most
+// `piece` bytes per copybytes call.
+struct MemoryInput {
+    bufstream bs{};
+    Bytes data;
+    size_t at = 0;
+    uint32_t piece = 4096;
+
+    static MemoryInput* Of(bufstream* b) { return reinterpret_cast<MemoryInput*>(b); }
+
+    explicit MemoryInput(Bytes bytes) : data(std::move(bytes))
+    {
+        bs.chunk_size = [](bufstream* b) -> uint32_t { return Of(b)->piece; };
+        bs.request = [](bufstream* b, uint32_t n) -> uint8_t* {
+            MemoryInput* m = Of(b);
+            return m->at + n <= m->data.size() ? m->data.data() + m->at : nullptr;
+        };
+        bs.copybytes = [](bufstream* b, uint8_t* p, uint32_t n) -> uint32_t {
+            MemoryInput* m = Of(b);
+            const size_t take = std::min<size_t>(n, m->data.size() - m->at);
+            std::copy_n(m->data.data() + m->at, take, p);
+            m->at += take;
+            return static_cast<uint32_t>(take);
+        };
+        bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t size) -> uint32_t {
+            if (id != AUXID_TOTAL_SIZE || size != 8)
+                return 1;
+            const uint64_t total = Of(b)->data.size();
+            std::memcpy(info, &total, 8);
+            return 0;
+        };
+    }
+};
+
+enum class Route { File, Bufstream, Pushed };
+
+class MuxPipeline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_errors.clear();
+        qd_callbacks_t cb{};
+        cb.error_hook = OnError;
+        mxf_m_settings s;
+        mxfMuxDefaults(&s, 0);
+        inst_ = CreateMuxInstance(&cb, nullptr, &s, MuxInstanceFactory{CreateRecording, OsEventCreate});
+        ASSERT_NE(inst_, nullptr);
+        muxer_ = g_muxer;
+    }
+    void TearDown() override
+    {
+        mxfMuxDone(inst_, 0);
+        mxfMuxFree(inst_);
+    }
+
+    // Feeds one input by the route; the result of mxfMux, or of the pushes.
+    int Run(Route route, const std::string& fixture, Bytes bytes, const qd_stream_format_t* declared = nullptr)
+    {
+        input_ = std::make_unique<MemoryInput>(std::move(bytes));
+        bufstream* bs = &input_->bs;
+        switch (route) {
+        case Route::File:
+            EXPECT_EQ(mxfMuxAddInputFile(inst_, nullptr, (std::string(QD_TEST_DATA_DIR) + "/" + fixture).c_str()), 0);
+            return mxfMux(inst_);
+        case Route::Bufstream:
+            EXPECT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, bs), 0);
+            if (declared)
+                bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, const_cast<qd_stream_format_t*>(declared), sizeof *declared);
+            return mxfMux(inst_);
+        case Route::Pushed: {
+            EXPECT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
+            if (declared)
+                bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, const_cast<qd_stream_format_t*>(declared), sizeof *declared);
+            uint32_t answer = 0;
+            // Pieces of 1000 bytes with a time stamp each, as a capture
+            // card's driver would push them.
+            for (size_t at = 0; at < input_->data.size() && answer == 0; at += 1000) {
+                sample_info_16 info{};
+                info.size = static_cast<uint32_t>(std::min<size_t>(1000, input_->data.size() - at));
+                info.timestamp = static_cast<int64_t>(at) * 27;
+                answer = bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info);
+            }
+            if (answer == 0)
+                answer = bs->auxinfo(bs, 0, AUXID_END_OF_STREAM, nullptr, 0);
+            return answer == 0 ? 0 : 1;
+        }
+        }
+        return 1;
+    }
+
+    Bytes Concatenated() const
+    {
+        Bytes all;
+        for (const auto& u : muxer_->units)
+            all.insert(all.end(), u.bytes.begin(), u.bytes.end());
+        return all;
+    }
+
+    mux_instance* inst_ = nullptr;
+    ScriptedMuxer* muxer_ = nullptr;
+    std::unique_ptr<MemoryInput> input_;
+};
+
+}  // namespace
+
+// Every access unit reaches the engine, in order and with all the bytes of
+// the stream; the unit counts are the frame counts ffprobe reads.
+TEST_F(MuxPipeline, H264UnitsCarryTheWholeStream)
+{
+    struct Case {
+        const char* fixture;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"h264/high_1080p25_bframes.h264", 10},
+        {"h264/high_1080i25_mbaff_bframes.h264", 10},
+        {"h264/high_576p25_intra_sar64x45.h264", 4},
+        {"h264/main_360p2997_hrd_sei.h264", 8},
+    };
+    for (const Case& c : cases) {
+        for (Route route : {Route::File, Route::Bufstream, Route::Pushed}) {
+            SCOPED_TRACE(std::string(c.fixture) + " route " + std::to_string(static_cast<int>(route)));
+            TearDown();
+            SetUp();
+            const Bytes stream = Load(c.fixture);
+            EXPECT_EQ(Run(route, c.fixture, stream), 0);
+            EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+            ASSERT_EQ(muxer_->streams.size(), 1u);
+            EXPECT_EQ(muxer_->streams[0].essence_type, 13u);
+            EXPECT_EQ(muxer_->units.size(), c.frames);
+            EXPECT_TRUE(Concatenated() == stream);
+            EXPECT_EQ(muxer_->ended_streams, std::vector<uint32_t>{0});
+            EXPECT_EQ(inst_->inputs[0]->put_count, c.frames);
+        }
+    }
+}
+
+// Bad input ends with a clear error and releases everything: bytes that are
+// no stream, garbage declared as H.264, and a stream cut in the middle of a
+// picture (which still delivers the pictures before the cut).
+TEST_F(MuxPipeline, BadInputFailsCleanly)
+{
+    Bytes garbage(50000);
+    uint32_t x = 12345;
+    for (auto& b : garbage) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    qd_stream_format_t h264{};
+    h264.media_type = H264;
+    for (Route route : {Route::Bufstream, Route::Pushed}) {
+        for (const qd_stream_format_t* declared : {static_cast<const qd_stream_format_t*>(nullptr),
+                                                   static_cast<const qd_stream_format_t*>(&h264)}) {
+            TearDown();
+            SetUp();
+            EXPECT_EQ(Run(route, "", garbage, declared), 1);
+            ASSERT_FALSE(g_errors.empty());
+            EXPECT_EQ(g_errors.back(), "end_of_stream - Input stream 0 was not detected.");
+            EXPECT_TRUE(muxer_->units.empty());
+        }
+    }
+
+    TearDown();
+    SetUp();
+    Bytes cut = Load("h264/high_1080p25_bframes.h264");
+    cut.resize(20000);
+    EXPECT_EQ(Run(Route::Bufstream, "", cut), 0);
+    EXPECT_GT(muxer_->units.size(), 0u);
+    EXPECT_LT(muxer_->units.size(), 10u);
+    EXPECT_TRUE(Concatenated() == cut);
+}
