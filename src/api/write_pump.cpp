@@ -34,10 +34,13 @@ uint64_t VideoRingMaximum(const mux_input* in)
     return kMaxUndetectedRing;
 }
 
-// Parses what the ring holds and hands the queued units on, so that the ring
-// and the queue make room. An H.264 stream that still waits for its
-// AVC-Intra class only parses.
-void ParseAndDrain(mux_input* in)
+// Parses what the ring holds and hands the queued units on. In the
+// follow-up after a write, an H.264 stream that still waits for its
+// AVC-Intra class only parses (its subscriber hands the units on). When the
+// queue or the ring is full, nothing new may be left to parse and no unit
+// would be handed on: the queue is then drained directly, once every input
+// is set up.
+void ParseAndDrain(mux_input* in, bool full)
 {
     const mux_stream_info& si = in->stream_info;
     ParseInput(in);
@@ -45,7 +48,7 @@ void ParseAndDrain(mux_input* in)
         return;
     const bool waits_for_class =
         in->media_type == H264 && si.essence_type == kEssenceH264 && si.avc_intra_class <= 0 && si.frame_size == 0;
-    if (!waits_for_class && EveryInputSetUp(in->owner))
+    if ((full || !waits_for_class) && EveryInputSetUp(in->owner))
         ProcessQueuedUnits(in);
 }
 
@@ -59,7 +62,7 @@ bool FollowUp(mux_input* in)
     }
     if (!in->set_up && !TryDetect(in))
         return false;
-    ParseAndDrain(in);
+    ParseAndDrain(in, false);
     return true;
 }
 
@@ -110,7 +113,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
             cb.info_hook(cb.context, "write_and_parse - Stream %d - parser queue size %d, waiting for free space %d times",
                          static_cast<int>(in->index), static_cast<int>(queued), static_cast<int>(queue_waits));
             if (in->set_up)
-                ParseAndDrain(in);
+                ParseAndDrain(in, true);
             if (InputQueueCount(in) >= in->queue_size - kQueueReserve) {
                 if (in->pulled)
                     return 0;
@@ -154,7 +157,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
             // Set up, every input has data and the ring stays too full for
             // the rest of the chunk: make room by parsing and draining, then
             // write what fits of a chunk without a time stamp.
-            ParseAndDrain(in);
+            ParseAndDrain(in, true);
             if (inst->sticky_error)
                 break;
             const uint64_t room = InputRingFreeSpace(in);

@@ -26,7 +26,7 @@ Bytes Load(const std::string& relative)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> g_errors;
+std::vector<std::string> g_errors, g_infos;
 void OnError(void*, const char* format, ...)
 {
     char text[512];
@@ -35,6 +35,15 @@ void OnError(void*, const char* format, ...)
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     g_errors.emplace_back(text);
+}
+void OnInfo(void*, const char* format, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    g_infos.emplace_back(text);
 }
 
 ScriptedMuxer* g_muxer = nullptr;
@@ -85,8 +94,10 @@ protected:
     void SetUp() override
     {
         g_errors.clear();
+        g_infos.clear();
         qd_callbacks_t cb{};
         cb.error_hook = OnError;
+        cb.info_hook = OnInfo;
         mxf_m_settings s;
         mxfMuxDefaults(&s, 0);
         inst_ = CreateMuxInstance(&cb, nullptr, &s, MuxInstanceFactory{CreateRecording, OsEventCreate});
@@ -134,12 +145,20 @@ protected:
         return 1;
     }
 
-    Bytes Concatenated() const
+    Bytes Concatenated(uint32_t stream = 0) const
     {
         Bytes all;
         for (const auto& u : muxer_->units)
-            all.insert(all.end(), u.bytes.begin(), u.bytes.end());
+            if (u.stream == stream)
+                all.insert(all.end(), u.bytes.begin(), u.bytes.end());
         return all;
+    }
+    size_t UnitCount(uint32_t stream) const
+    {
+        size_t n = 0;
+        for (const auto& u : muxer_->units)
+            n += u.stream == stream;
+        return n;
     }
 
     mux_instance* inst_ = nullptr;
@@ -214,4 +233,30 @@ TEST_F(MuxPipeline, BadInputFailsCleanly)
     EXPECT_GT(muxer_->units.size(), 0u);
     EXPECT_LT(muxer_->units.size(), 10u);
     EXPECT_TRUE(Concatenated() == cut);
+}
+
+// Two inputs pulled by mxfMux on one thread: the first fills its access-unit
+// queue while the second still needs more bytes to be detected. The first
+// returns to the loop (it cannot wait for a thread that is itself), the
+// second gets its bytes and is set up, and then both drain completely.
+TEST_F(MuxPipeline, FullQueueLetsTheOtherPulledInputsRun)
+{
+    const Bytes tiny = Load("h264/black_64x64_2000frames.h264");
+    Bytes late(5 * 4096, 0);
+    const Bytes stream = Load("h264/high_576p25_intra_sar64x45.h264");
+    late.insert(late.end(), stream.begin(), stream.end());
+    MemoryInput first(tiny), second(late);
+    ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &first.bs), 0);
+    ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &second.bs), 0);
+    EXPECT_EQ(mxfMux(inst_), 0);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    bool waited = false;
+    for (const auto& m : g_infos)
+        waited = waited || m.rfind("write_and_parse - Stream 0 - parser queue size", 0) == 0;
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(UnitCount(0), 2000u);
+    EXPECT_EQ(UnitCount(1), 4u);
+    EXPECT_TRUE(Concatenated(0) == tiny);
+    EXPECT_TRUE(Concatenated(1) == late);
+    mxfMuxDone(inst_, 0);
 }
