@@ -171,10 +171,13 @@ bool CPcmPacker::EmitBlock(uint64_t bytes, int64_t sample_period)
     record.position = start;
     record.pts = next_block_time_;
     record.duration = sample_period;
-    pcm_consumer_->PublishBlock(record, pcm_);
+    // The block is parsed before it is published: a listener may read it out
+    // of the ring at once, which must not move the parse position again.
     if (AdvanceParsePosition(bytes) != 0)
         return false;
+    const pcm_block_params format = pcm_;  // the block's own phase
     pcm_.phase = (pcm_.phase + 1) % kPcmCadencePhases;
+    pcm_consumer_->PublishBlock(record, format);
     return true;
 }
 

@@ -554,3 +554,34 @@ TEST(ParserManagerDetection, DataManagerRegistersAncAndVbi)
     WriteRing(*m, bytes.data(), bytes.size());
     EXPECT_EQ(m->Detect(), 1);
 }
+
+// Once every stream is registered the subscriber hands each block to the
+// engine as soon as it is published; the blocks still follow each other
+// without a gap (reading a block out of the ring must not move the parse
+// position a second time).
+TEST(ParserManagerDetection, PcmBlocksReachTheEngineBackToBack)
+{
+    Pipeline p(0, true);
+    mux_input* in = p.AddInput();
+    stream_audio_format audio{};
+    audio.channels = 2;
+    audio.samples_per_sec = 48000;
+    audio.bits_per_sample = 24;
+    const qd_stream_format_t f = Declared(BWF, &audio);
+    ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+    auto packer = std::make_unique<CPcmPacker>(0, 214, 3, 1u << 22, 1u << 16, in->subscriber, &in->format, false, 1000);
+    in->parser_manager = packer.get();
+    ASSERT_TRUE(packer->SetPcmFormat(&in->format, 3));
+    Bytes samples;
+    for (uint8_t block = 0; block < 4; ++block)
+        samples.insert(samples.end(), 1920 * 6, static_cast<uint8_t>(0x30 + block));
+    WriteRing(*packer, samples.data(), samples.size());
+    ASSERT_EQ(packer->Detect(), 0);
+    packer->PushPcmBlocks(0);
+    ASSERT_EQ(p.fake->puts.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.fake->puts[i].position, i * 1920 * 6) << i;
+        EXPECT_EQ(p.fake->puts[i].bytes, Bytes(1920 * 6, static_cast<uint8_t>(0x30 + i))) << i;
+    }
+    in->parser_manager = nullptr;
+}
