@@ -5,6 +5,8 @@
 #include "api/input/pcm_packer.h"
 #include "engine/muxer.h"
 #include "engine/mux_output_sample.h"
+#include "../../spl/jpegxs_builders.h"
+#include "../../spl/stream_feed_util.h"
 #include "pipeline_test_util.h"
 #include "spl/h264/h264_stream_descriptor.h"
 #include "spl/ves/ves_stream_detector.h"
@@ -584,4 +586,48 @@ TEST(ParserManagerDetection, PcmBlocksReachTheEngineBackToBack)
         EXPECT_EQ(p.fake->puts[i].bytes, Bytes(1920 * 6, static_cast<uint8_t>(0x30 + i))) << i;
     }
     in->parser_manager = nullptr;
+}
+
+// JPEG XS, from hand-built streams: bare codestreams (44) are registered with
+// the picture size of their header; jxes frames (43) are detected with their
+// box values, and the media check of every multiplex type refuses them.
+TEST(ParserManagerDetection, JpegXsStreams)
+{
+    using jpegxs_test::Lcod;
+    using jpegxs_test::MakeCodestream;
+    const Bytes bare = spl_test::Concat({MakeCodestream(Lcod(200)), MakeCodestream(Lcod(150)), MakeCodestream(Lcod(180))});
+    for (const uint32_t declared : {0u, static_cast<uint32_t>(JPEGXS)}) {
+        SCOPED_TRACE(declared);
+        Pipeline p;
+        mux_input* in = p.AddInput();
+        in->format.media_type = declared;
+        auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+        WriteRing(*m, bare.data(), bare.size());
+        ASSERT_EQ(m->Detect(), 0);
+        EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(JPEGXS));
+        ASSERT_TRUE(in->set_up);
+        EXPECT_EQ(in->stream_info.essence_type, 19u);
+        EXPECT_EQ(in->stream_info.width, 1920u);
+        EXPECT_EQ(in->stream_info.height, 1080u);
+        EXPECT_EQ(RegisteredStreams(p.inst), 1u);
+    }
+
+    jpegxs_test::JxesSpec box;
+    box.frat = 0x01000019;  // progressive 25/1
+    const Bytes frame = spl_test::Concat({jpegxs_test::MakeJxes(box), MakeCodestream(Lcod(200))});
+    const Bytes jxes = spl_test::Concat({frame, frame, frame});
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    in->format.media_type = JPEGXS_JXES;
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+    WriteRing(*m, jxes.data(), jxes.size());
+    ASSERT_EQ(m->Detect(), 0);
+    const init_struct& r = m->GetInitStruct();
+    EXPECT_EQ(r.media_type, static_cast<uint32_t>(JPEGXS_JXES));
+    EXPECT_EQ(r.bit_rate, 600000000u);
+    EXPECT_EQ(r.frame_duration, 400000);
+    EXPECT_EQ(r.progressive, 1);
+    EXPECT_FALSE(in->set_up);
+    EXPECT_TRUE(p.messages.Has("MXF Error: Stream 0, Unsupported video input mediatype (43) for this multiplex type."));
+    EXPECT_TRUE(p.messages.Has("Unable to setup video stream info"));
 }
