@@ -380,6 +380,32 @@ TEST(DVFixtures, DescriptorMatchesFfprobe)
     }
 }
 
+// ffprobe reports 48 kHz stereo for the 25 Mb/s files and no audio for the
+// 720p file; the AAUX source pack sits in the fourth audio block there.
+TEST(DVFixtures, AudioSourcePackOfRealFrames)
+{
+    struct AudioCase {
+        const char* file;
+        std::uint32_t channels, sample_rate;
+    };
+    const AudioCase cases[] = {
+        {"dv/dv25_576i25.dv", 2, 48000},
+        {"dv/dv25_480i2997_169.dv", 2, 48000},
+        {"dv/dvhd_720p5994.dv", 0, 0},
+    };
+    for (const AudioCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto data = spl_test::ReadFixture(c.file);
+        DVVideoParams video;
+        DVAudioParams audio;
+        const DVAnalysis r = AnalyseFrame(data.data(), data.size(), &video, &audio, kAudioPartsOfFrame);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.audio_present, c.channels > 0);
+        EXPECT_EQ(audio.channels, c.channels);
+        EXPECT_EQ(audio.sample_rate, c.sample_rate);
+    }
+}
+
 TEST(DVFixtures, SameUnitsInEveryChunking)
 {
     for (const Fixture& f : kFixtures) {

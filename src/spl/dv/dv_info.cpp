@@ -14,6 +14,9 @@ constexpr std::uint64_t kVauxSource = 448;       // pack header 0x60
 constexpr std::uint64_t kVauxSourceControl = 453;  // pack header 0x61
 constexpr std::uint64_t kRatePack = 468;         // pack header 0x64, check byte at +4
 constexpr std::uint64_t kAauxSource = 483;       // pack header 0x50
+// Where IEC 61834 writers (ffmpeg among them) put the AAUX source pack: the
+// fourth audio DIF block of the first sequence. Read when byte 483 holds none.
+constexpr std::uint64_t kAauxSourceBlock3 = 80 * 6 + 80 * 16 * 3 + 3;
 constexpr std::uint64_t kSubcodeBlocks[2] = {83, 163};
 constexpr std::uint64_t kAnalysedBytes = 488;    // bytes of a part that the analysis reads
 
@@ -185,9 +188,21 @@ DVAnalysis AnalyseFrame(const std::uint8_t* frame, std::uint64_t length, DVVideo
                 return result;
             }
             const std::uint8_t* part = f + offset;
-            if ((part[kTf1Byte] & 0x80) != 0 || part[kAauxSource] != 0x50)
+            if ((part[kTf1Byte] & 0x80) != 0)
                 break;
-            const std::uint32_t smp = (part[kAauxSource + 4] >> 3) & 7;
+            std::uint64_t aaux = kAauxSource;
+            if (part[aaux] != 0x50) {
+                aaux = kAauxSourceBlock3;
+                if (offset + aaux + 5 > length) {
+                    result.needs_more_data = true;
+                    *video = DVVideoParams{};
+                    *audio = DVAudioParams{};
+                    return result;
+                }
+                if (part[aaux] != 0x50)
+                    break;
+            }
+            const std::uint32_t smp = (part[aaux + 4] >> 3) & 7;
             if (smp > 2)
                 break;
             static constexpr std::uint32_t kRates[3] = {48000, 44100, 32000};
