@@ -17,6 +17,7 @@
 #include "engine/muxer_engine.h"
 #include "engine_setup_util.h"
 #include "mxf_structure_reader.h"
+#include "spl/dv/dv_stream_descriptor.h"
 
 namespace {
 
@@ -223,6 +224,159 @@ TEST(EndToEnd, Op1aJpeg2000WithPcm)
     std::remove(path.c_str());
     std::remove(j2k.c_str());
     std::remove(pcm.c_str());
+}
+
+
+// DV 25 at 576i25 from the fixture, described by its detector.
+struct DvInput {
+    DvInput()
+    {
+        bytes = ReadTestData("dv/dv25_576i25.dv");
+        EXPECT_TRUE(detector.Detect(bytes.data(), bytes.size(), false));
+        const SPL_DV::DVVideoParams& v = detector.video;
+        frame_size = v.frame_size;
+        info = mux_stream_info{};
+        info.kind = MUX_KIND_VIDEO;
+        info.essence_type = 17;
+        info.secondary_code = v.format_kind;
+        info.dv_header_value = v.system_rate_code;
+        info.frame_size = v.frame_size;
+        info.width = v.width;
+        info.height = v.height;
+        info.edit_rate_num = info.frame_rate_num = v.rate_num;
+        info.edit_rate_den = info.frame_rate_den = v.rate_den;
+        info.frame_rate = static_cast<double>(v.rate_num) / v.rate_den;
+        info.frame_rate_code = 3;
+        info.aspect_num = static_cast<uint16_t>(v.aspect_num);
+        info.aspect_den = static_cast<uint16_t>(v.aspect_den);
+        info.detector = &detector;
+    }
+    std::vector<Bytes> Frames() const
+    {
+        std::vector<Bytes> out;
+        for (size_t at = 0; frame_size && at + frame_size <= bytes.size(); at += frame_size)
+            out.emplace_back(bytes.begin() + static_cast<long>(at),
+                             bytes.begin() + static_cast<long>(at + frame_size));
+        return out;
+    }
+    Bytes bytes;
+    SPL_DV::DVStreamDescriptor detector;
+    mux_stream_info info{};
+    uint32_t frame_size = 0;
+};
+
+Bytes Concat(const std::vector<Bytes>& parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(EndToEnd, Op1aDvOfConstantSizeIsIndexedInTheHeader)
+{
+    DvInput dv;
+    const std::vector<Bytes> video = dv.Frames();
+    ASSERT_GE(video.size(), 2u);
+    dv.info.id = 0;
+    std::vector<mux_stream_info> streams = {dv.info, WaveAudio(1)};
+    std::vector<std::vector<Bytes>> frames = {video, {}};
+    for (size_t i = 0; i < video.size(); ++i)
+        frames[1].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i)));
+    Run1 run(Settings());
+    ASSERT_EQ(run.Mux(streams, frames), 0);
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    const Bytes& bytes = run.out.Bytes(0);
+    mxfread::MxfFile file;
+    EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+    ASSERT_EQ(file.partitions.size(), 2u) << "no body partition between the edit units";
+    ASSERT_EQ(file.segments.size(), 1u);
+    EXPECT_EQ(file.segments[0].duration, static_cast<int64_t>(video.size()));
+    EXPECT_NE(file.segments[0].edit_unit_byte_count, 0u);
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe missing";
+    const std::string path = TempPath("op1a_dv.mxf");
+    WriteFile(path, bytes);
+    const std::string n = std::to_string(video.size());
+    EXPECT_EQ(Probe(path), "dvvideo,video," + n + "\npcm_s24le,audio," + n + "\n");
+    const std::string out = TempPath("out.dv");
+    Shell("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f rawvideo '" + out + "'");
+    EXPECT_TRUE(ReadFile(out) == Concat(video));
+    std::remove(path.c_str());
+    std::remove(out.c_str());
+}
+
+// OP-Atom: one file per track. The second input delivered no data, so the
+// stream ids are 0 and 2: streams are found by id, not by list position.
+TEST(EndToEnd, OpAtomWritesOneFilePerTrackAndFindsStreamsById)
+{
+    const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
+    constexpr int kFrames = 6;
+    std::vector<mux_stream_info> streams = {J2kVideo(0), WaveAudio(2)};
+    std::vector<std::vector<Bytes>> frames(2);
+    for (int i = 0; i < kFrames; ++i) {
+        frames[0].push_back(frame);
+        frames[1].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i)));
+    }
+    Run1 run(Settings(1));
+    ASSERT_EQ(run.Mux(streams, frames), 0);
+    ASSERT_EQ(run.out.Outputs(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    // ffprobe takes every OP-Atom file for clip-wrapped and cannot walk
+    // frame-wrapped ones edit unit by edit unit; mediainfo counts them.
+    const char* codec[] = {"jpeg2000,video", "pcm_s24le,audio"};
+    const char* counts[] = {"MXF|OP-Atom|1||240\nJPEG 2000|6\n\n", "MXF|OP-Atom||1|240\n\nPCM|6\n"};
+    for (uint32_t o = 0; o < 2; ++o) {
+        SCOPED_TRACE(o);
+        const Bytes& bytes = run.out.Bytes(o);
+        mxfread::MxfFile file;
+        EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+        if (!HaveTool("ffprobe") || !HaveTool("mediainfo"))
+            continue;
+        const std::string path = TempPath("atom" + std::to_string(o) + ".mxf");
+        WriteFile(path, bytes);
+        EXPECT_NE(Probe(path).find(codec[o]), std::string::npos);
+        EXPECT_EQ(MediaInfo(path, "General;%Format%|%Format_Profile%|%VideoCount%|%AudioCount%|%Duration%") +
+                      MediaInfo(path, "Video;%Format%|%FrameCount%") +
+                      MediaInfo(path, "Audio;%Format%|%FrameCount%"),
+                  counts[o]);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
+{
+    const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
+    constexpr int kFrames = 5;
+    std::vector<mux_stream_info> streams = {J2kVideo(0), WaveAudio(1)};
+    std::vector<std::vector<Bytes>> frames(2);
+    for (int i = 0; i < kFrames; ++i) {
+        frames[0].push_back(frame);
+        frames[1].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i)));
+    }
+    mux_engine_settings settings = Settings(1);
+    settings.wrapping = 2;
+    Run1 run(settings);
+    ASSERT_EQ(run.Mux(streams, frames), 0);
+    ASSERT_EQ(run.out.Outputs(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    for (uint32_t o = 0; o < 2; ++o) {
+        SCOPED_TRACE(o);
+        const Bytes& bytes = run.out.Bytes(o);
+        mxfread::MxfFile file;
+        EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+        size_t essence = 0;
+        for (const auto& k : file.klvs)
+            essence += mxfread::KindOf(k.key) == mxfread::KlvKind::kEssence;
+        EXPECT_EQ(essence, 1u) << "one clip element";
+        if (!HaveTool("ffprobe"))
+            continue;
+        const std::string path = TempPath("clip" + std::to_string(o) + ".mxf");
+        WriteFile(path, bytes);
+        EXPECT_NE(Probe(path).find(o == 0 ? "jpeg2000,video" : "pcm_s24le,audio"), std::string::npos)
+            << Probe(path);
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace
