@@ -142,13 +142,36 @@ int CParserManager::DetectFormats(const ParserFormat* formats, size_t count)
     return 0;
 }
 
+namespace {
+
+// Buffers up to this size are probed at every attempt.
+constexpr uint64_t kProbeAlwaysBytes = 1u << 20;
+
+}  // namespace
+
+bool CParserManager::ProbeDue()
+{
+    const uint64_t bytes = GetUnparsedBytes();
+    return failed_probe_bytes_ == 0 || bytes <= kProbeAlwaysBytes || bytes >= 2 * failed_probe_bytes_;
+}
+
+int CParserManager::NoteProbe(int result)
+{
+    failed_probe_bytes_ = result == 0 ? 0 : GetUnparsedBytes();
+    return result;
+}
+
 int CParserManager::Detect()
 {
     static constexpr ParserFormat kChain[] = {
         ParserFormat::DV,  ParserFormat::MpegVideo,  ParserFormat::H264, ParserFormat::JP2,
         ParserFormat::J2K, ParserFormat::JpegXsJxes, ParserFormat::VC3,
     };
-    return DetectFormats(kChain, std::size(kChain));
+    if (consumer_)
+        return 0;
+    if (!ProbeDue())
+        return 1;
+    return NoteProbe(DetectFormats(kChain, std::size(kChain)));
 }
 
 int CMXFVideoParserManager::Detect()
@@ -179,19 +202,25 @@ int CMXFVideoParserManager::Detect()
     case JPEGXS: declared = kJxs; count = 1; break;
     default: break;
     }
+    if (!ProbeDue())
+        return 1;
     if (declared != nullptr && DetectFormats(declared, count) == 0)
-        return 0;
-    return DetectFormats(kChain, std::size(kChain));
+        return NoteProbe(0);
+    return NoteProbe(DetectFormats(kChain, std::size(kChain)));
 }
 
 int CMXFDataParserManager::Detect()
 {
     static constexpr ParserFormat kVbi[] = {ParserFormat::Vbi};
     static constexpr ParserFormat kAnc[] = {ParserFormat::Anc};
+    if (consumer_)
+        return 0;
+    if (!ProbeDue())
+        return 1;
     switch (media_type_) {
-    case VBI_Data: return DetectFormats(kVbi, 1);
-    case ANC_Data: return DetectFormats(kAnc, 1);
-    default: ResetInitStruct(); return consumer_ ? 0 : 1;
+    case VBI_Data: return NoteProbe(DetectFormats(kVbi, 1));
+    case ANC_Data: return NoteProbe(DetectFormats(kAnc, 1));
+    default: ResetInitStruct(); return 1;
     }
 }
 

@@ -105,6 +105,14 @@ protected:
     int DetectFormats(const ParserFormat* formats, size_t count);
     // Publishes a copy of the set-up record through the consumer.
     void PublishSetup();
+    // Whether a probe over the buffered bytes is worth running: always for a
+    // small buffer, else only once the bytes have doubled since the last
+    // failed probe. Every probe scans the whole buffer from its start, so
+    // probing at every new chunk would cost time quadratic in the bytes of
+    // an input that matches no format.
+    bool ProbeDue();
+    // Notes the outcome of a probe (result of Detect).
+    int NoteProbe(int result);
     // Takes over a processor and consumer built by a creator.
     void Adopt(std::unique_ptr<SPL::ParserProcessorBase> processor, std::unique_ptr<CEventConsumerBase> consumer,
                SPL::BaseStreamDetector* detector);
@@ -121,6 +129,7 @@ protected:
     uint8_t low_delay_ = 0;
     uint64_t parser_position_ = 0;
     uint64_t scan_offset_ = 0;
+    uint64_t failed_probe_bytes_ = 0;  // buffered bytes at the last failed probe
     SPL::BaseNotify* subscriber_;
     uint8_t strict_ = 1;
     uint8_t end_ = 0;

@@ -631,3 +631,24 @@ TEST(ParserManagerDetection, JpegXsStreams)
     EXPECT_TRUE(p.messages.Has("MXF Error: Stream 0, Unsupported video input mediatype (43) for this multiplex type."));
     EXPECT_TRUE(p.messages.Has("Unable to setup video stream info"));
 }
+
+// Past 1 MiB of undetected bytes a probe runs again only once the buffer has
+// doubled: a stream behind 2 MiB of noise is found when 4 MiB are buffered,
+// not at every chunk in between.
+TEST(ParserManagerDetection, ProbesOfALargeBufferWaitForItToDouble)
+{
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in, 16u << 20);
+    Bytes noise(2u << 20);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    WriteRing(*m, noise.data(), noise.size());
+    EXPECT_EQ(m->Detect(), 1);
+    const Bytes stream = Load("h264/high_576p25_intra_sar64x45.h264");
+    WriteRing(*m, stream.data(), stream.size());
+    EXPECT_EQ(m->Detect(), 1);  // not due yet
+    WriteRing(*m, noise.data(), noise.size());
+    EXPECT_EQ(m->Detect(), 0);
+    EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(H264));
+}
