@@ -455,6 +455,22 @@ TEST(ParserManagerDetection, WrongDeclarationFallsBackToTheProbeChain)
     EXPECT_TRUE(in->set_up);
 }
 
+// A declared 48 kHz, 2-channel, 24-bit wave input with its packer at 25
+// frames per second (the test clears in->parser_manager before the packer
+// goes).
+std::unique_ptr<CPcmPacker> WavePacker(Pipeline& p, mux_input* in)
+{
+    stream_audio_format audio{};
+    audio.channels = 2;
+    audio.samples_per_sec = 48000;
+    audio.bits_per_sample = 24;
+    const qd_stream_format_t f = Declared(BWF, &audio);
+    EXPECT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+    auto packer = std::make_unique<CPcmPacker>(0, 214, 3, 1u << 22, 1u << 16, in->subscriber, &in->format, false, 1000);
+    in->parser_manager = packer.get();
+    return packer;
+}
+
 // A declared wave input: the packer publishes its set-up at detection and
 // the stream is registered as wave sound with the rates of the video
 // frame-rate code; its blocks of one frame (1920 samples at 25 frames/s and
@@ -463,14 +479,7 @@ TEST(ParserManagerDetection, PcmPackerRegistersWaveSound)
 {
     Pipeline p;
     mux_input* in = p.AddInput();
-    stream_audio_format audio{};
-    audio.channels = 2;
-    audio.samples_per_sec = 48000;
-    audio.bits_per_sample = 24;
-    const qd_stream_format_t f = Declared(BWF, &audio);
-    ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
-    auto packer = std::make_unique<CPcmPacker>(0, 214, 3, 1u << 22, 1u << 16, in->subscriber, &in->format, false, 1000);
-    in->parser_manager = packer.get();
+    std::unique_ptr<CPcmPacker> packer = WavePacker(p, in);
     EXPECT_EQ(packer->Detect(), 1);  // no format handed over yet
     ASSERT_TRUE(packer->SetPcmFormat(&in->format, 3));
     const Bytes samples(1920 * 6 * 3 + 100, 0x11);
@@ -565,14 +574,7 @@ TEST(ParserManagerDetection, PcmBlocksReachTheEngineBackToBack)
 {
     Pipeline p(0, true);
     mux_input* in = p.AddInput();
-    stream_audio_format audio{};
-    audio.channels = 2;
-    audio.samples_per_sec = 48000;
-    audio.bits_per_sample = 24;
-    const qd_stream_format_t f = Declared(BWF, &audio);
-    ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
-    auto packer = std::make_unique<CPcmPacker>(0, 214, 3, 1u << 22, 1u << 16, in->subscriber, &in->format, false, 1000);
-    in->parser_manager = packer.get();
+    std::unique_ptr<CPcmPacker> packer = WavePacker(p, in);
     ASSERT_TRUE(packer->SetPcmFormat(&in->format, 3));
     Bytes samples;
     for (uint8_t block = 0; block < 4; ++block)
