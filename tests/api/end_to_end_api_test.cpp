@@ -1,0 +1,134 @@
+// Complete files from elementary-stream files through the exported
+// functions: detection, parsing, interleaving and the finish of mxfMuxDone,
+// read back by the tests' own structural reader, ffprobe and mediainfo.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "../engine/mxf_structure_reader.h"
+#include "common/file_bufstream.h"
+#include "qd_mux_mxf.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Shell(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool HaveTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Data(const char* name)
+{
+    return std::string(QD_TEST_DATA_DIR) + "/" + name;
+}
+
+std::string g_errors;
+void CollectError(void*, const char* text, ...)
+{
+    g_errors += text;
+    g_errors += "; ";
+}
+
+// Muxes the inputs into one streamed output file with the default preset.
+std::string MuxFiles(const std::vector<std::string>& inputs, const std::string& out_path)
+{
+    mxf_m_settings settings{};
+    mxfMuxDefaults(&settings, 0);
+    qd_callbacks_t callbacks{};
+    g_errors.clear();
+    callbacks.error_hook = CollectError;
+    mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
+    if (!inst)
+        return "no instance";
+    for (const std::string& in : inputs)
+        if (mxfMuxAddInputFile(inst, nullptr, in.c_str()) != 0)
+            return "input " + in;
+    bufstream* out = OpenFileBufstreamForWrite(out_path.c_str(), 1 << 20, 0, nullptr);
+    if (!out || mxfMuxAddOutputStream(inst, nullptr, out) != 0)
+        return "output";
+    const int rc = mxfMux(inst);
+    const int done = mxfMuxDone(inst, 0);
+    mxfMuxFree(inst);
+    out->done(out, 0);
+    out->free(out);
+    return rc == 0 && done == 0 ? "" : "mux " + std::to_string(rc) + " done " + std::to_string(done) + ": " + g_errors;
+}
+
+std::string Probe(const std::string& path)
+{
+    return Shell("ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames "
+                 "-of csv=p=0 '" + path + "' 2>&1");
+}
+
+// Every fixture muxed alone into a generic OP1a file: the structural reader
+// passes it, ffprobe finds the codec and as many frames as in the input,
+// mediainfo sees an MXF file with one video stream, and the essence ffmpeg
+// copies out equals the input (for the formats it extracts raw).
+TEST(EndToEndApi, EachVideoFormatComesOutWhole)
+{
+    struct Case {
+        const char* fixture;
+        const char* muxer;  // ffmpeg raw output format, null: no byte comparison
+    };
+    const Case cases[] = {
+        {"mpeg2/m2v_1080i25_420_open.m2v", "mpeg2video"},
+        {"mpeg2/m2v_1080i2997_422_closed.m2v", "mpeg2video"},
+        {"h264/high_1080p25_bframes.h264", "h264"},
+        {"h264/high_1080i25_mbaff_bframes.h264", "h264"},
+        {"vc3/vc3_1280x720_cid1274.dnxhd", "rawvideo"},
+        {"dv/dv25_576i25.dv", "rawvideo"},
+        {"dv/dv50_576i25.dv", "rawvideo"},
+    };
+    const bool tools = HaveTool("ffprobe") && HaveTool("ffmpeg") && HaveTool("mediainfo");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string in = Data(c.fixture);
+        const std::string path = "/tmp/qd_e2e_api_" + std::to_string(getpid()) + ".mxf";
+        ASSERT_EQ(MuxFiles({in}, path), "");
+        const Bytes bytes = ReadFile(path);
+        mxfread::MxfFile file;
+        ASSERT_EQ(mxfread::Parse(bytes, file), "");
+        EXPECT_EQ(mxfread::Check(bytes, file), std::vector<std::string>{});
+        if (tools) {
+            // The video stream line (a DV file also shows its embedded
+            // sound, which stays inside the DIF blocks).
+            auto first_line = [](const std::string& t) { return t.substr(0, t.find('\n') + 1); };
+            EXPECT_EQ(first_line(Probe(path)), first_line(Probe(in)));
+            EXPECT_EQ(Shell("mediainfo --Inform='General;%Format%|%VideoCount%' '" + path + "'"),
+                      "MXF|1\n");
+            const std::string raw = path + ".raw";
+            Shell(std::string("ffmpeg -v error -y -i '") + path + "' -map 0:v -c copy -f " + c.muxer +
+                  " '" + raw + "'");
+            EXPECT_TRUE(ReadFile(raw) == ReadFile(in)) << "essence differs";
+            std::remove(raw.c_str());
+        }
+        std::remove(path.c_str());
+    }
+}
+
+}  // namespace
