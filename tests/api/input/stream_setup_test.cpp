@@ -654,3 +654,39 @@ TEST(ParserManagerDetection, ProbesOfALargeBufferWaitForItToDouble)
     EXPECT_EQ(m->Detect(), 0);
     EXPECT_EQ(m->GetInitStruct().media_type, static_cast<uint32_t>(H264));
 }
+
+// Wave input written as AES3 (the default multiplex type with the AES3 flag)
+// with one track per channel: each block reaches the engine converted from
+// interleaved to planar samples, the 16-bit left samples L0 L1 ... first,
+// then the right ones.
+TEST(ParserManagerDetection, PcmBlocksAreConvertedOnTheirWayToTheEngine)
+{
+    Pipeline p(0, true, [](mxf_m_settings& s) { s.flags |= MXF_MUX_FLAG_PCM_AES3_382M; });
+    mux_input* in = p.AddInput();
+    stream_audio_format audio{};
+    audio.channels = 2;
+    audio.samples_per_sec = 48000;
+    audio.bits_per_sample = 16;
+    const qd_stream_format_t f = Declared(BWF, &audio);
+    ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+    EXPECT_EQ(static_cast<const stream_audio_format*>(in->format.pbFormat)->format_tag, 212);
+    auto packer = std::make_unique<CPcmPacker>(0, 212, 3, 1u << 22, 1u << 16, in->subscriber, &in->format, true, 1000);
+    in->parser_manager = packer.get();
+    ASSERT_TRUE(packer->SetPcmFormat(&in->format, 3));
+    Bytes samples;
+    for (uint32_t i = 0; i < 1920; ++i)
+        samples.insert(samples.end(), {static_cast<uint8_t>(i), 0x4C, static_cast<uint8_t>(i), 0x52});
+    WriteRing(*packer, samples.data(), samples.size());
+    ASSERT_EQ(packer->Detect(), 0);
+    EXPECT_EQ(in->stream_info.essence_type, 21u);
+    packer->PushPcmBlocks(0);
+    ASSERT_EQ(p.fake->puts.size(), 1u);
+    const Bytes& block = p.fake->puts[0].bytes;
+    ASSERT_EQ(block.size(), 1920u * 4);
+    for (uint32_t i = 0; i < 1920; ++i) {
+        EXPECT_EQ(block[2 * i], static_cast<uint8_t>(i));
+        EXPECT_EQ(block[2 * i + 1], 0x4C) << i;
+        EXPECT_EQ(block[3840 + 2 * i + 1], 0x52) << i;
+    }
+    in->parser_manager = nullptr;
+}
