@@ -1,0 +1,376 @@
+/* A host program in C that muxes through the exported functions only: it
+ * includes only the public header and links only the shared library. An
+ * H.264 fixture and PCM made here go in through the host's own bufstreams
+ * (pulled and pushed); the MXF bytes come out through its own output
+ * bufstream, which carries out the positioned writes. Bad input and an
+ * abort poll must end with a clear result and release everything. Returns
+ * non-zero when any expectation fails. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "qd_mux_mxf.h"
+
+static int failures;
+
+#define EXPECT(cond)                                                                       \
+    do {                                                                                   \
+        if (!(cond)) {                                                                     \
+            fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #cond); \
+            ++failures;                                                                    \
+        }                                                                                  \
+    } while (0)
+
+typedef struct messages {
+    int errors;
+    char last_error[512];
+} messages;
+
+static void on_error(void* ctx, const char* format, ...)
+{
+    messages* m = (messages*)ctx;
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(m->last_error, sizeof m->last_error, format, ap);
+    va_end(ap);
+    ++m->errors;
+}
+
+/* ---- input: bytes in memory ------------------------------------------- */
+typedef struct mem_in {
+    bufstream bs;
+    uint8_t* data;
+    uint32_t size, at;
+} mem_in;
+
+static uint8_t* in_request(bufstream* bs, uint32_t n)
+{
+    mem_in* m = (mem_in*)bs;
+    return m->at + n <= m->size ? m->data + m->at : NULL;
+}
+
+static uint32_t in_copy(bufstream* bs, uint8_t* p, uint32_t n)
+{
+    mem_in* m = (mem_in*)bs;
+    if (n > m->size - m->at)
+        n = m->size - m->at;
+    memcpy(p, m->data + m->at, n);
+    m->at += n;
+    return n;
+}
+
+static uint32_t in_chunk(bufstream* bs)
+{
+    (void)bs;
+    return 8192;
+}
+
+static uint32_t in_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
+{
+    uint64_t total = ((mem_in*)bs)->size;
+    (void)arg;
+    if (id != AUXID_TOTAL_SIZE || size != 8)
+        return 1;
+    memcpy(info, &total, 8);
+    return 0;
+}
+
+static void init_in(mem_in* m, uint8_t* data, uint32_t size)
+{
+    memset(m, 0, sizeof *m);
+    m->data = data;
+    m->size = size;
+    m->bs.request = in_request;
+    m->bs.copybytes = in_copy;
+    m->bs.chunk_size = in_chunk;
+    m->bs.auxinfo = in_aux;
+}
+
+/* ---- output: bytes in memory, positioned writes carried out ----------- */
+typedef struct mem_out {
+    bufstream bs;
+    uint8_t* data;
+    size_t size, capacity;
+    int rewrites, bad_rewrites;
+} mem_out;
+
+static uint32_t out_usable(bufstream* bs)
+{
+    (void)bs;
+    return 0x7fffffff;
+}
+
+static uint32_t out_copy(bufstream* bs, uint8_t* p, uint32_t n)
+{
+    mem_out* m = (mem_out*)bs;
+    if (m->size + n > m->capacity) {
+        size_t cap = (m->size + n) * 2;
+        uint8_t* grown = (uint8_t*)realloc(m->data, cap);
+        if (!grown)
+            return 0;
+        m->data = grown;
+        m->capacity = cap;
+    }
+    memcpy(m->data + m->size, p, n);
+    m->size += n;
+    return n;
+}
+
+static uint32_t out_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
+{
+    mem_out* m = (mem_out*)bs;
+    positioned_write pw;
+    (void)arg;
+    if (id != AUXID_POSITIONED_WRITE)
+        return 0;
+    if (size != sizeof pw)
+        return 1;
+    memcpy(&pw, info, sizeof pw);
+    if (pw.offset < 0 || (size_t)pw.offset + pw.size > m->size) {
+        ++m->bad_rewrites;
+        return 1;
+    }
+    memcpy(m->data + pw.offset, pw.data, pw.size);
+    ++m->rewrites;
+    return 0;
+}
+
+static void init_out(mem_out* m)
+{
+    memset(m, 0, sizeof *m);
+    m->bs.usable_bytes = out_usable;
+    m->bs.copybytes = out_copy;
+    m->bs.auxinfo = out_aux;
+}
+
+/* ---- helpers ------------------------------------------------------------ */
+static uint8_t* load(const char* name, uint32_t* size)
+{
+    char path[1024];
+    FILE* f;
+    long n;
+    uint8_t* data;
+    snprintf(path, sizeof path, "%s/%s", QD_TEST_DATA_DIR, name);
+    f = fopen(path, "rb");
+    if (!f)
+        return NULL;
+    fseek(f, 0, SEEK_END);
+    n = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    data = (uint8_t*)malloc((size_t)n);
+    if (data && fread(data, 1, (size_t)n, f) != (size_t)n) {
+        free(data);
+        data = NULL;
+    }
+    fclose(f);
+    *size = (uint32_t)n;
+    return data;
+}
+
+static int abort_after;
+static int abort_calls;
+static int count_abort(void* ctx)
+{
+    (void)ctx;
+    return abort_after >= 0 && ++abort_calls > abort_after;
+}
+
+static mux_instance* new_mux(messages* m, int with_abort)
+{
+    qd_callbacks_t cb;
+    mux_ext_callbacks ext;
+    mxf_m_settings s;
+    memset(&cb, 0, sizeof cb);
+    memset(&ext, 0, sizeof ext);
+    memset(m, 0, sizeof *m);
+    cb.context = m;
+    cb.error_hook = on_error;
+    ext.abort_poll = count_abort;
+    mxfMuxDefaults(&s, 0);
+    s.framerate = FRAMERATE25;
+    return mxfMuxNew(&cb, with_abort ? &ext : NULL, &s);
+}
+
+static int declare_pcm(bufstream* bs, stream_audio_format* block, qd_stream_format_t* format)
+{
+    memset(block, 0, sizeof *block);
+    block->channels = 2;
+    block->bits_per_sample = 16;
+    block->samples_per_sec = 48000;
+    memset(format, 0, sizeof *format);
+    format->media_type = PCM;
+    format->pbFormat = block;
+    return (int)bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, format, sizeof *format);
+}
+
+/* Header partition pack key (its byte 14 is 02) and random index pack key. */
+static const uint8_t kPartitionKey[13] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0D, 0x01, 0x02, 0x01, 0x01};
+static const uint8_t kRipKey[16] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01,
+                                    0x0D, 0x01, 0x02, 0x01, 0x01, 0x11, 0x01, 0x00};
+
+static void expect_finished_file(const mem_out* out)
+{
+    uint32_t rip_length;
+    EXPECT(out->size > 1000);
+    if (out->size <= 1000)
+        return;
+    EXPECT(memcmp(out->data, kPartitionKey, sizeof kPartitionKey) == 0 && out->data[13] == 0x02);
+    /* The file ends with the random index pack; its last four bytes are its
+     * whole length. */
+    rip_length = (uint32_t)out->data[out->size - 4] << 24 | (uint32_t)out->data[out->size - 3] << 16 |
+                 (uint32_t)out->data[out->size - 2] << 8 | out->data[out->size - 1];
+    EXPECT(rip_length > 16 && rip_length < out->size);
+    if (rip_length > 16 && rip_length < out->size)
+        EXPECT(memcmp(out->data + out->size - rip_length, kRipKey, 16) == 0);
+    EXPECT(out->rewrites > 0);
+    EXPECT(out->bad_rewrites == 0);
+}
+
+/* Pulled H.264 and PCM into one streamed output. */
+static void mux_pulled(uint8_t* video, uint32_t video_size, uint8_t* pcm, uint32_t pcm_size)
+{
+    messages m;
+    mem_in v, a;
+    mem_out out;
+    stream_audio_format block;
+    qd_stream_format_t format;
+    mux_instance* mux = new_mux(&m, 0);
+    EXPECT(mux != NULL);
+    if (!mux)
+        return;
+    init_in(&v, video, video_size);
+    init_in(&a, pcm, pcm_size);
+    init_out(&out);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &v.bs) == 0);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
+    EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
+    EXPECT(mxfMux(mux) == 0);
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+    EXPECT(m.errors == 0);
+    expect_finished_file(&out);
+    /* The host's bufstreams have their own slots back. */
+    EXPECT(v.bs.auxinfo == in_aux && a.bs.auxinfo == in_aux);
+    free(out.data);
+}
+
+/* The same streams pushed piece by piece from this thread. */
+static void mux_pushed(uint8_t* video, uint32_t video_size, uint8_t* pcm, uint32_t pcm_size)
+{
+    messages m;
+    mem_in in[2];
+    mem_out out;
+    stream_audio_format block;
+    qd_stream_format_t format;
+    int i, more = 1;
+    mux_instance* mux = new_mux(&m, 0);
+    EXPECT(mux != NULL);
+    if (!mux)
+        return;
+    init_in(&in[0], video, video_size);
+    init_in(&in[1], pcm, pcm_size);
+    init_out(&out);
+    EXPECT(mxfMuxAddInputStream(mux, NULL, &in[0].bs) == 0);
+    EXPECT(mxfMuxAddInputStream(mux, NULL, &in[1].bs) == 0);
+    EXPECT(declare_pcm(&in[1].bs, &block, &format) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
+    while (more) {
+        more = 0;
+        for (i = 0; i < 2; ++i) {
+            sample_info_16 info;
+            uint32_t left = in[i].size - in[i].at;
+            if (left == 0)
+                continue;
+            memset(&info, 0, sizeof info);
+            info.size = left < 5000 ? left : 5000;
+            info.timestamp = INT64_MAX; /* none */
+            EXPECT(in[i].bs.auxinfo(&in[i].bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info) == 0);
+            more = 1;
+        }
+    }
+    for (i = 0; i < 2; ++i)
+        EXPECT(in[i].bs.auxinfo(&in[i].bs, 0, AUXID_END_OF_STREAM, NULL, 0) == 0);
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+    EXPECT(m.errors == 0);
+    expect_finished_file(&out);
+    free(out.data);
+}
+
+/* Garbage declared as H.264, an input of 0 bytes, and an abort poll that
+ * stops the run: each ends with its result, and Done and Free release
+ * everything (LeakSanitizer checks). */
+static void bad_runs(uint8_t* video, uint32_t video_size)
+{
+    messages m;
+    mem_in in;
+    mem_out out;
+    qd_stream_format_t h264;
+    uint8_t garbage[40000];
+    uint32_t i, x = 7;
+    mux_instance* mux;
+
+    for (i = 0; i < sizeof garbage; ++i) {
+        x = x * 1103515245u + 12345u;
+        garbage[i] = (uint8_t)(x >> 24);
+    }
+    mux = new_mux(&m, 0);
+    init_in(&in, garbage, sizeof garbage);
+    init_out(&out);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &in.bs) == 0);
+    memset(&h264, 0, sizeof h264);
+    h264.media_type = H264;
+    EXPECT(in.bs.auxinfo(&in.bs, 0, AUXID_STREAM_FORMAT, &h264, sizeof h264) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
+    EXPECT(mxfMux(mux) == 1);
+    EXPECT(strcmp(m.last_error, "end_of_stream - Input stream 0 was not detected.") == 0);
+    EXPECT(mxfMux(mux) == 1);
+    mxfMuxDone(mux, 1);
+    mxfMuxFree(mux);
+    free(out.data);
+
+    mux = new_mux(&m, 0);
+    init_in(&in, garbage, 0);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &in.bs) == 1);
+    EXPECT(m.errors == 1);
+    EXPECT(mxfMux(mux) == 1); /* no inputs */
+    mxfMuxDone(mux, 0);
+    mxfMuxFree(mux);
+
+    abort_after = 1;
+    abort_calls = 0;
+    mux = new_mux(&m, 1);
+    init_in(&in, video, video_size);
+    init_out(&out);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &in.bs) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
+    EXPECT(mxfMux(mux) == 1);
+    EXPECT(in.at < in.size); /* stopped before the end */
+    mxfMuxDone(mux, 1);
+    mxfMuxFree(mux);
+    free(out.data);
+    abort_after = -1;
+}
+
+int main(void)
+{
+    uint32_t video_size = 0, pcm_size = 10 * 1920 * 4, i;
+    uint8_t* video = load("h264/high_1080p25_bframes.h264", &video_size);
+    uint8_t* pcm = (uint8_t*)malloc(pcm_size);
+    abort_after = -1;
+    EXPECT(video != NULL && pcm != NULL);
+    if (!video || !pcm)
+        return 1;
+    for (i = 0; i < pcm_size; ++i)
+        pcm[i] = (uint8_t)(i * 7 + i / 3);
+    mux_pulled(video, video_size, pcm, pcm_size);
+    mux_pushed(video, video_size, pcm, pcm_size);
+    bad_runs(video, video_size);
+    free(video);
+    free(pcm);
+    if (failures)
+        fprintf(stderr, "%d expectation(s) failed\n", failures);
+    return failures != 0;
+}
