@@ -174,6 +174,10 @@ private:
     int WriteOPAtomFrames();
     int WriteClip();
     int WriteOP1b();
+    // The system item of a content package that has none yet, with the
+    // label of the profile (the track's essence container label in profiles
+    // 4 and 7 when track_label is set).
+    int AddSystemItem(const mux_track_info& track, CEditUnit& eu, bool track_label);
     int AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
                        mux_index_triple* triple, uint32_t* frame_number);
     int AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu);

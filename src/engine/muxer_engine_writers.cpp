@@ -97,22 +97,29 @@ uint64_t CMuxerEngine::QueuedSamples() const
     return n;
 }
 
+int CMuxerEngine::AddSystemItem(const mux_track_info& track, CEditUnit& eu, bool track_label)
+{
+    if (eu.GetSystemItem())
+        return 0;
+    const uint32_t profile = settings_.profile_index;
+    const uint8_t* label = nullptr;
+    if (profile == 3 || profile == 6)
+        label = kMultipleWrappingLabel;
+    else if (track_label && (profile == 4 || profile == 7) && track.essence_container_label)
+        label = track.essence_container_label->Data();
+    const int rc = eu.AddSystemItem(label, track.material_package_umid.get(),
+                                    static_cast<uint16_t>(continuity_count_), true);
+    ++continuity_count_;
+    return rc;
+}
+
 int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
                                  CEditUnit& eu, mux_index_triple* triple, uint32_t* frame_number)
 {
     const uint32_t profile = settings_.profile_index;
-    if (!eu.GetSystemItem() && profile != 19 && profile != 20) {
-        const uint8_t* label = nullptr;
-        if (profile == 3 || profile == 6)
-            label = kMultipleWrappingLabel;
-        else if ((profile == 4 || profile == 7) && track.essence_container_label)
-            label = track.essence_container_label->Data();
-        const int rc = eu.AddSystemItem(label, track.material_package_umid.get(),
-                                        static_cast<uint16_t>(continuity_count_), true);
-        ++continuity_count_;
-        if (rc < 0)
+    if (profile != 19 && profile != 20)
+        if (const int rc = AddSystemItem(track, eu, true); rc < 0)
             return rc;
-    }
     au_struct au = DefaultAuStruct();
     mux_sample_index index;
     OwnedBytes bytes = queues_.Take(stream_id, 0, &au, &index);
@@ -158,19 +165,9 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
 int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
                               CEditUnit& eu, mux_index_triple* triple, bool anc)
 {
-    if (!eu.GetSystemItem() && settings_.operation_pattern == 2) {
-        const uint32_t profile = settings_.profile_index;
-        const uint8_t* label = nullptr;
-        if (profile == 3 || profile == 6)
-            label = kMultipleWrappingLabel;
-        else if (anc && (profile == 4 || profile == 7) && track.essence_container_label)
-            label = track.essence_container_label->Data();
-        const int rc = eu.AddSystemItem(label, track.material_package_umid.get(),
-                                        static_cast<uint16_t>(continuity_count_), true);
-        ++continuity_count_;
-        if (rc < 0)
+    if (settings_.operation_pattern == 2)
+        if (const int rc = AddSystemItem(track, eu, anc); rc < 0)
             return rc;
-    }
     au_struct au = DefaultAuStruct();
     mux_sample_index index;
     OwnedBytes bytes = queues_.Take(stream_id, 0, &au, &index);

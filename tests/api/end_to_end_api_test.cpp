@@ -9,38 +9,18 @@
 #include <string>
 #include <unistd.h>
 
+#include "../engine/external_tools.h"
 #include "../engine/mxf_structure_reader.h"
 #include "common/file_bufstream.h"
 #include "qd_mux_mxf.h"
 
 namespace {
 
+using e2e::HaveTool;
+using e2e::Probe;
+using e2e::ReadFile;
+using e2e::Shell;
 using Bytes = std::vector<uint8_t>;
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool HaveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Data(const char* name)
 {
@@ -77,12 +57,6 @@ std::string MuxFiles(const std::vector<std::string>& inputs, const std::string& 
     out->done(out, 0);
     out->free(out);
     return rc == 0 && done == 0 ? "" : "mux " + std::to_string(rc) + " done " + std::to_string(done) + ": " + g_errors;
-}
-
-std::string Probe(const std::string& path)
-{
-    return Shell("ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames "
-                 "-of csv=p=0 '" + path + "' 2>&1");
 }
 
 // Every fixture muxed alone into a generic OP1a file: the structural reader

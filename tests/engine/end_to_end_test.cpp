@@ -16,51 +16,24 @@
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
 #include "engine_setup_util.h"
+#include "external_tools.h"
 #include "mxf_structure_reader.h"
 #include "spl/dv/dv_stream_descriptor.h"
 
 namespace {
 
+using e2e::HaveTool;
+using e2e::ReadFile;
+using e2e::Shell;
+using e2e::WriteFile;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int64_t kFrameTicks = 27000000 / 25;
-
-bool HaveTool(const char* name)
-{
-    const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 std::string TempPath(const std::string& name)
 {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir ? dir : "/tmp") + "/qd_mux_e2e_" + std::to_string(getpid()) + "_" + name;
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 mux_data_block Block(const Bytes& bytes)
@@ -145,11 +118,9 @@ std::vector<std::string> Structure(const Bytes& bytes, mxfread::MxfFile& file)
     return mxfread::Check(bytes, file);
 }
 
-// codec_name,codec_type,nb_read_frames per stream, as ffprobe reports them.
 std::string Probe(const std::string& path)
 {
-    return Shell("ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames "
-               "-of csv=p=0 '" + path + "' 2>&1");
+    return e2e::Probe(path, "codec_name,codec_type,nb_read_frames");
 }
 
 std::string MediaInfo(const std::string& path, const char* inform)

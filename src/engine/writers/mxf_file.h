@@ -190,6 +190,10 @@ protected:
     int AddReservedMetadata(CBasePartition* header);
     // The GOP statistics of the video track for `duration` edit units.
     void UpdateGOPFlags(uint64_t duration) { gop_.Finish(duration); }
+    // A body partition taken into the partition list; null without memory.
+    CBodyPartition* MakeBodyPartition();
+    // Queues the byte stream's buffer as one output sample of the file.
+    int QueueStreamBytes(int64_t offset);
     // A new current body partition with the file's rate and labels.
     int NewBodyPartition(uint32_t body_sid);
     int CreateIndexPartition(mux_track_info* track);

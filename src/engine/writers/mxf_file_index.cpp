@@ -32,12 +32,9 @@ int CMXFFile::CreateIndexPartition(mux_track_info* track)
 {
     if (!track)
         return MUX_E_BAD_PARAMETER;
-    std::unique_ptr<CBodyPartition> p(new (std::nothrow) CBodyPartition(nullptr));
-    if (!p)
+    CBodyPartition* raw = MakeBodyPartition();
+    if (!raw)
         return MUX_E_NO_MEMORY;
-    CBodyPartition* raw = p.get();
-    if (const int rc = AdoptPartition(std::move(p)); rc < 0)
-        return rc;
     index_partition_ = raw;
     raw->SetBodySID(0);
     raw->SetIndexSID(track->index_sid);

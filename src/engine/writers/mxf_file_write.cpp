@@ -103,14 +103,20 @@ int CMXFFile::AddEssenceContainers(CBasePartition* partition)
     return 0;
 }
 
-int CMXFFile::NewBodyPartition(uint32_t body_sid)
+CBodyPartition* CMXFFile::MakeBodyPartition()
 {
     std::unique_ptr<CBodyPartition> p(new (std::nothrow) CBodyPartition(nullptr));
-    if (!p)
-        return MUX_E_NO_MEMORY;
     CBodyPartition* raw = p.get();
-    if (const int rc = AdoptPartition(std::move(p)); rc < 0)
-        return rc;
+    if (!p || AdoptPartition(std::move(p)) < 0)
+        return nullptr;
+    return raw;
+}
+
+int CMXFFile::NewBodyPartition(uint32_t body_sid)
+{
+    CBodyPartition* raw = MakeBodyPartition();
+    if (!raw)
+        return MUX_E_NO_MEMORY;
     body_ = raw;
     raw->SetBodySID(body_sid);
     raw->SetEditRate(context_ ? context_->edit_rate : 0);
@@ -121,6 +127,24 @@ int CMXFFile::NewBodyPartition(uint32_t body_sid)
         if (t && t->body_sid == body_sid)
             t->edit_units_in_partition = 0;
     return 0;
+}
+
+int CMXFFile::QueueStreamBytes(int64_t offset)
+{
+    CBaseStream* stream = engine_->ByteStream();
+    mux_output_sample sample;
+    sample.size = stream->GetWritePosition();
+    OwnedBytes bytes = stream->DetachBuffer();
+    sample.release = bytes.get_deleter();
+    sample.buffer = bytes.release();
+    sample.offset = offset;
+    sample.output_index = context_->output_index;
+    sample.stream_index = kMuxNoStream;
+    const int rc = engine_->PushOutputSample(&sample);
+    if (sample.buffer)
+        sample.release(sample.buffer);
+    stream->Reset();
+    return rc;
 }
 
 int CMXFFile::WriteObject(CKLVObject* object, int64_t offset)
@@ -144,19 +168,7 @@ int CMXFFile::WriteObject(CKLVObject* object, int64_t offset)
         stream->Reset();
         return rc;
     }
-    mux_output_sample sample;
-    sample.size = stream->GetWritePosition();
-    OwnedBytes bytes = stream->DetachBuffer();
-    sample.release = bytes.get_deleter();
-    sample.buffer = bytes.release();
-    sample.offset = offset;
-    sample.output_index = context_->output_index;
-    sample.stream_index = kMuxNoStream;
-    rc = engine_->PushOutputSample(&sample);
-    if (sample.buffer)
-        sample.release(sample.buffer);
-    stream->Reset();
-    return rc;
+    return QueueStreamBytes(offset);
 }
 
 int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
@@ -252,19 +264,7 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         previous_partition_offset_ = position;
     partition->SetWritten(true);
 
-    mux_output_sample sample;
-    sample.size = stream->GetWritePosition();
-    OwnedBytes bytes = stream->DetachBuffer();
-    sample.release = bytes.get_deleter();
-    sample.buffer = bytes.release();
-    sample.offset = offset;
-    sample.output_index = output;
-    sample.stream_index = kMuxNoStream;
-    rc = engine_->PushOutputSample(&sample);
-    if (sample.buffer)
-        sample.release(sample.buffer);
-    stream->Reset();
-    return rc;
+    return QueueStreamBytes(offset);
 }
 
 int CMXFFile::WriteBodyPartition()
