@@ -43,6 +43,12 @@ struct mux_engine_stream {
     uint32_t group_count = 0;
 };
 
+// The next n samples of a sound substream joined into one buffer of exactly
+// their total size (*total); empty when a sample is missing or memory runs
+// out. The P2 OP1b writer makes its sound element from it.
+OwnedBytes JoinSoundSamples(CMuxSampleQueues& queues, uint32_t stream_id, uint32_t channel,
+                            uint32_t n, uint64_t* total);
+
 // Base of the engine; it has no virtual operations.
 class IMuxerEngine {};
 
@@ -174,6 +180,7 @@ private:
     int WriteOPAtomFrames();
     int WriteClip();
     int WriteOP1b();
+    int WriteP2OP1b();
     // The system item of a content package that has none yet, with the
     // label of the profile (the track's essence container label in profiles
     // 4 and 7 when track_label is set).

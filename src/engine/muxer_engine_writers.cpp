@@ -83,7 +83,7 @@ int CMuxerEngine::WriteEditUnits()
     case MuxEditUnitWriter::kClip: return WriteClip();
     case MuxEditUnitWriter::kOp1b: return WriteOP1b();
     case MuxEditUnitWriter::kRefusing: return MUX_E_NOT_IMPLEMENTED;
-    case MuxEditUnitWriter::kP2Op1b: return MUX_E_NOT_IMPLEMENTED;
+    case MuxEditUnitWriter::kP2Op1b: return WriteP2OP1b();
     case MuxEditUnitWriter::kNone: break;
     }
     return 0;
@@ -495,6 +495,149 @@ int CMuxerEngine::WriteOP1b()
                 ++t->edit_units_written;
                 ++t->edit_units_in_partition;
                 ++edit_unit_counter_;
+            }
+        }
+    }
+    return 0;
+}
+
+OwnedBytes JoinSoundSamples(CMuxSampleQueues& queues, uint32_t stream_id, uint32_t channel,
+                            uint32_t n, uint64_t* total)
+{
+    *total = 0;
+    std::vector<OwnedBytes> taken;
+    std::vector<uint64_t> sizes;
+    try {
+        for (uint32_t i = 0; i < n; ++i) {
+            au_struct au = DefaultAuStruct();
+            OwnedBytes bytes = queues.Take(stream_id, channel, &au, nullptr);
+            if (!bytes)
+                return MakeEmptyBytes();
+            const uint64_t size = au.size > 0 ? static_cast<uint64_t>(au.size) : 0;
+            taken.push_back(std::move(bytes));
+            sizes.push_back(size);
+            *total += size;
+        }
+    } catch (const std::bad_alloc&) {
+        return MakeEmptyBytes();
+    }
+    // Sized from what was taken: samples longer than a nominal frame of
+    // sound still fit.
+    OwnedBytes joined(static_cast<uint8_t*>(std::malloc(*total ? *total : 1)), ReleaseWithFree);
+    if (!joined)
+        return MakeEmptyBytes();
+    uint64_t at = 0;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        std::memcpy(joined.get() + at, taken[i].get(), sizes[i]);
+        at += sizes[i];
+    }
+    return joined;
+}
+
+int CMuxerEngine::WriteP2OP1b()
+{
+    uint32_t n = queues_.EditUnitCount();
+    const uint32_t group = p2_op1b_group_size_;
+    if (!finishing_ && n < group)
+        return 0;
+    if (group != 0)
+        n = std::min(n, group);
+    if (n == 0)
+        return 0;
+    for (auto& [output, file] : files_) {
+        for (const auto& [key, tp] : file->Tracks()) {
+            mux_track_info* t = tp.get();
+            if (!t->in_this_file)
+                continue;
+            int rc = file->FlushIndexPartition();
+            if (rc < 0)
+                return rc;
+            const uint32_t sid = t->stream_track_id - 1;
+            auto new_unit = [&](uint32_t type) {
+                std::unique_ptr<CEditUnit> eu(new (std::nothrow) CEditUnit(nullptr));
+                if (eu) {
+                    eu->SetSettings(file->Layout());
+                    eu->SetEssenceType(type);
+                }
+                return eu;
+            };
+            if (t->kind == MUX_TRACK_ANC || t->kind == MUX_TRACK_PICTURE) {
+                const mux_engine_stream* stream = t->kind == MUX_TRACK_PICTURE ? Stream(sid) : nullptr;
+                if (t->kind == MUX_TRACK_PICTURE && !stream)
+                    return MUX_E_BAD_PARAMETER;
+                for (uint32_t unit = 0; unit < n; ++unit) {
+                    std::unique_ptr<CEditUnit> eu =
+                        new_unit(stream ? stream->info->essence_type : t->essence_type);
+                    if (!eu)
+                        return MUX_E_NO_MEMORY;
+                    au_struct au = DefaultAuStruct();
+                    mux_sample_index index;
+                    OwnedBytes bytes = MakeEmptyBytes();
+                    if (t->kind == MUX_TRACK_PICTURE || settings_.has_anc) {
+                        bytes = queues_.Take(sid, 0, &au, &index);
+                        if (!bytes)
+                            return MUX_E_NO_MEMORY;
+                    } else {
+                        bytes = OwnedBytes(static_cast<uint8_t*>(std::calloc(2, 1)), ReleaseWithFree);
+                        au.size = 2;
+                        if (!bytes)
+                            return MUX_E_NO_MEMORY;
+                    }
+                    payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
+                    const uint32_t size = static_cast<uint32_t>(au.size);
+                    const mux_picture_info info = PictureInfo(au);
+                    rc = t->kind == MUX_TRACK_PICTURE ? eu->AddPictureItem(t, &payload.block, size, &info)
+                                                      : eu->AddANCDataItem(t, &payload.block, size);
+                    if (rc >= 0 && unit == 0) {
+                        rc = file->OpenIndexPartition(t, eu.get());
+                        if (rc >= 0)
+                            rc = file->PrepareDeltaEntries(eu.get());
+                    }
+                    uint32_t frame_count = 0, drop = 0;
+                    if (rc >= 0 && t->kind == MUX_TRACK_PICTURE) {
+                        IndexEntry entry;
+                        entry.temporal_offset = index.temporal_offset;
+                        entry.key_frame_offset = index.key_frame_offset;
+                        entry.flags = index.flags;
+                        entry.stream_offset = file->GetBodyOffset();
+                        rc = file->AddIndexEntry(entry, t);
+                        frame_count = timecode_origin_ + static_cast<uint32_t>(t->edit_units_written);
+                        drop = drop_frame_state_;
+                    }
+                    if (rc >= 0)
+                        rc = file->WriteEditUnit(eu.get(), frame_count, drop);
+                    if (rc < 0)
+                        return rc;
+                    ++t->edit_units_written;
+                    ++t->edit_units_in_partition;
+                }
+            } else if (t->kind == MUX_TRACK_SOUND) {
+                const mux_engine_stream* stream = Stream(sid);
+                if (!stream)
+                    return MUX_E_BAD_PARAMETER;
+                std::unique_ptr<CEditUnit> eu = new_unit(stream->info->essence_type);
+                if (!eu)
+                    return MUX_E_NO_MEMORY;
+                eu->SetBERLengthSize(8);
+                uint64_t total = 0;
+                OwnedBytes joined = JoinSoundSamples(queues_, sid, t->channel, n, &total);
+                if (!joined)
+                    return MUX_E_NO_MEMORY;
+                payload_block payload(std::move(joined), total);
+                rc = eu->AddSoundItem(t, &payload.block, static_cast<uint32_t>(total), 1, 0);
+                if (rc >= 0)
+                    rc = file->OpenIndexPartition(t, eu.get());
+                if (rc >= 0)
+                    rc = file->PrepareDeltaEntries(eu.get());
+                if (rc >= 0)
+                    rc = file->WriteEditUnit(eu.get(), 0, 0);
+                if (rc < 0)
+                    return rc;
+                const uint64_t bps = stream->info->bytes_per_sample;
+                if (bps) {
+                    t->edit_units_written += total / bps;
+                    t->edit_units_in_partition += total / bps;
+                }
             }
         }
     }

@@ -17,10 +17,13 @@
 #include "mxf/partition/base_partition.h"
 #include "mxf/partition/edit_unit.h"
 #include "mxf/partition/index_table.h"
+#include "engine/sample_queues.h"
 #include "engine/writers/mxf_file_gop.h"
 #include "mxf_structure_reader.h"
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 class StandInHeader : public CBasePartition {
 public:
@@ -395,6 +398,40 @@ TEST(MxfFileWriter, GopStatisticsFromThePictures)
     EXPECT_EQ(s.pps_in_every_picture, 1u);  // all but one picture
     EXPECT_EQ(s.pps_per_i_picture, 0u);
     EXPECT_EQ(s.pps_once, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The P2 OP1b sound element joins n samples; its buffer is sized from the
+// samples taken, so samples longer than a nominal frame (2002 samples at
+// 48 kHz) still fit.
+TEST(MxfFileWriter, P2Op1bSoundElementHoldsEverySampleTaken)
+{
+    mux_engine_stream stream;
+    stream.info = std::make_unique<mux_stream_info>(WaveAudio(3));
+    stream.info->channels = 1;
+    stream.queue_mode = kQueueEachSample;
+    CMuxSampleQueues queues;
+    Bytes expected;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t size = 2100 * 3;  // longer than 2002 samples of 3 bytes
+        mux_data_block block = Block(size, static_cast<uint8_t>(0x10 + i));
+        au_struct au = DefaultAuStruct();
+        au.size = size;
+        au.sound_track_count = 1;
+        ASSERT_TRUE(queues.Push(au, &block, stream));
+        expected.insert(expected.end(), size, static_cast<uint8_t>(0x10 + i));
+    }
+    uint64_t total = 0;
+    OwnedBytes joined = JoinSoundSamples(queues, 3, 0, 3, &total);
+    ASSERT_TRUE(joined);
+    ASSERT_EQ(total, expected.size());
+    EXPECT_EQ(std::memcmp(joined.get(), expected.data(), expected.size()), 0);
+    EXPECT_EQ(queues.Count(3, 0), 0u);
+    // A missing sample gives nothing.
+    EXPECT_FALSE(JoinSoundSamples(queues, 3, 0, 1, &total));
 }
 
 }  // namespace
