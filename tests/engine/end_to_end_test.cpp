@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -174,6 +175,46 @@ TEST(EndToEnd, Op1aJpeg2000WithPcm)
     for (const auto& s : file.segments)
         indexed += s.entries.size();
     EXPECT_EQ(indexed, static_cast<uint64_t>(kFrames));
+
+    // The index file: per stream a header and one entry per edit unit whose
+    // byte offset is where the stream's element lies in the file.
+    Bytes index;
+    ASSERT_EQ(run.muxer.Engine()->IndexTables().Write(
+                  [&](const uint8_t* p, uint32_t n) {
+                      index.insert(index.end(), p, p + n);
+                      return n;
+                  },
+                  false, true),
+              0);
+    std::map<uint64_t, const mxfread::Klv*> at;
+    for (const auto& k : file.klvs)
+        at[k.offset] = &k;
+    auto le = [&](size_t pos, int n) {
+        uint64_t v = 0;
+        for (int i = n; i-- > 0;)
+            v = (v << 8) | index[pos + static_cast<size_t>(i)];
+        return v;
+    };
+    size_t pos = 0;
+    int streams_seen = 0;
+    while (pos + kIndexFileHeaderSize <= index.size()) {
+        ASSERT_EQ(std::memcmp(index.data() + pos, kIndexFileHeaderId, 16), 0);
+        const uint64_t stream = le(pos + 46, 2);
+        const int64_t count = static_cast<int64_t>(le(pos + 28, 8));
+        pos += kIndexFileHeaderSize;
+        if (count == -1)
+            break;  // the closing header
+        ++streams_seen;
+        EXPECT_EQ(count, kFrames) << stream;
+        for (int64_t e = 0; e < count; ++e, pos += kIndexFileEntrySize) {
+            const uint64_t offset = le(pos + 3, 8);
+            auto it = at.find(offset);
+            ASSERT_NE(it, at.end()) << "stream " << stream << " entry " << e;
+            EXPECT_EQ(it->second->key[12], stream == 0 ? 0x15 : 0x16) << e;
+        }
+    }
+    EXPECT_EQ(streams_seen, 2);
+    EXPECT_EQ(pos, index.size());
 
     if (!HaveTool("ffprobe") || !HaveTool("mediainfo"))
         GTEST_SKIP() << "ffprobe or mediainfo missing";
