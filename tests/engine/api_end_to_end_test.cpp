@@ -350,6 +350,8 @@ const Case kCases[] = {
     {"dv_pcm", "dv/dv25_576i25.dv", "rawvideo", 2, 2, 16, OPERATIONAL_PATTERN_OP1A, Route::File, "dvvideo,video"},
     {"h264_intra", "h264/high_576p25_intra_sar64x45.h264", "h264", 4, 0, 16, OPERATIONAL_PATTERN_OP1A, Route::File,
      "h264,video"},
+    {"mpeg2_file", "mpeg2/m2v_1080i25_420_closed.m2v", "mpeg2video", 6, 2, 16, OPERATIONAL_PATTERN_OP1A, Route::File,
+     "mpeg2video,video"},
 };
 
 }  // namespace
