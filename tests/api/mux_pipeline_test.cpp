@@ -260,3 +260,53 @@ TEST_F(MuxPipeline, FullQueueLetsTheOtherPulledInputsRun)
     EXPECT_TRUE(Concatenated(1) == late);
     mxfMuxDone(inst_, 0);
 }
+
+// A mono 16-bit PCM input has a ring of 2,000,000 bytes. Once the input is
+// set up, a pushed chunk of more than half of it still goes in, piece by
+// piece as the ring drains; a time-stamped chunk larger than the whole ring
+// is refused with a message instead of waiting for room that never comes.
+TEST_F(MuxPipeline, ChunksLargerThanTheRing)
+{
+    stream_audio_format block{};
+    block.channels = 1;
+    block.bits_per_sample = 16;
+    block.samples_per_sec = 48000;
+    qd_stream_format_t pcm{};
+    pcm.media_type = PCM;
+    pcm.pbFormat = &block;
+    inst_->settings.framerate = FRAMERATE25;
+
+    Bytes samples(3840 + 1536000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint8_t>(i * 31 + i / 7);
+    MemoryInput pushed(samples);
+    pushed.piece = 1536000;
+    bufstream* bs = &pushed.bs;
+    ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
+    ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, &pcm, sizeof pcm), 0u);
+    for (uint32_t size : {3840u, 1536000u}) {
+        sample_info_16 info{};
+        info.size = size;
+        info.timestamp = INT64_MAX;
+        ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info), 0u);
+        ASSERT_TRUE(inst_->inputs[0]->set_up);
+    }
+    ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_END_OF_STREAM, nullptr, 0), 0u);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    EXPECT_EQ(UnitCount(0), 401u);  // 1920 samples (3840 bytes) per frame
+    EXPECT_TRUE(Concatenated(0) == samples);
+
+    TearDown();
+    SetUp();
+    MemoryInput big(Bytes(2500000, 0));
+    bs = &big.bs;
+    ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
+    ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, &pcm, sizeof pcm), 0u);
+    sample_info_16 info{};
+    info.size = 2500000;
+    info.timestamp = 0;
+    EXPECT_EQ(bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info), 0xFFFFFFFFu);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors[0],
+              "Stream 0 - a time-stamped chunk of 2500000 bytes does not fit into the input buffer. Terminating");
+}
