@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "common/meta_records.h"
 #include "engine/mux_data_block.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
@@ -296,12 +297,34 @@ TEST(EndToEnd, Op1aDvOfConstantSizeIsIndexedInTheHeader)
     for (size_t i = 0; i < video.size(); ++i)
         frames[1].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i)));
     Run1 run(Settings());
+    // A dark KLV packet for output 0 goes into the header metadata.
+    const uint8_t dark_key[16] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
+                                  0x0F, 0x7F, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    uint8_t dark_bytes[24];
+    std::memset(dark_bytes, 0x5D, sizeof dark_bytes);
+    mxf_meta_record dark{};
+    dark.id = 1;
+    dark.type = kMetaDarkKlv;
+    std::memcpy(dark.key, dark_key, 16);
+    dark.size = sizeof dark_bytes;
+    dark.payload = dark_bytes;
+    ASSERT_EQ(run.muxer.ReserveMetadata(&dark), 0);
     ASSERT_EQ(run.Mux(streams, frames), 0);
     EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
     const Bytes& bytes = run.out.Bytes(0);
     mxfread::MxfFile file;
     EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
     ASSERT_EQ(file.partitions.size(), 2u) << "no body partition between the edit units";
+    bool dark_found = false;
+    for (size_t k = file.partitions[0].first_klv; k < file.partitions[0].end_klv; ++k) {
+        const mxfread::Klv& klv = file.klvs[k];
+        if (std::memcmp(klv.key.data(), dark_key, 16) == 0) {
+            dark_found = klv.length == sizeof dark_bytes &&
+                         std::memcmp(bytes.data() + klv.value_offset, dark_bytes, sizeof dark_bytes) == 0;
+            break;
+        }
+    }
+    EXPECT_TRUE(dark_found) << "the reserved packet is in the header partition";
     ASSERT_EQ(file.segments.size(), 1u);
     EXPECT_EQ(file.segments[0].duration, static_cast<int64_t>(video.size()));
     EXPECT_NE(file.segments[0].edit_unit_byte_count, 0u);

@@ -186,6 +186,9 @@ protected:
     virtual int CreateHeaderPartition();
     // The random index pack of the file when its layout asks for one.
     int CreateRandomIndexPack();
+    // The engine's stored metadata updates applied to the header metadata,
+    // then the header partition written again in place.
+    int ApplyMetadataUpdates(CBasePartition* header);
     // The engine's dark and opaque KLV reservations of this output.
     int AddReservedMetadata(CBasePartition* header);
     // The GOP statistics of the video track for `duration` edit units.

@@ -326,6 +326,28 @@ int CMXFFile::AddReservedMetadata(CBasePartition* header)
     });
 }
 
+int CMXFFile::ApplyMetadataUpdates(CBasePartition* header)
+{
+    if (!header)
+        return MUX_E_BAD_PARAMETER;
+    CHeaderMetadata* md = MetadataOf(header);
+    if (!md)
+        return MUX_E_NO_MEMORY;
+    if (!engine_)
+        return 0;
+    CMetadataReservations& store = engine_->Reservations();
+    int rc = store.ForEachUpdate([&](mxf_meta_record& update) -> int {
+        if (update.type == 1 || update.type == 2)
+            return md->UpdateReservedMetadata(&update);
+        if (mxf_meta_record* reservation = store.FindLastReservation(update.id))
+            update.dm_track = reservation->dm_track;
+        return md->UpdateDescriptiveMetadata(&update);
+    });
+    if (rc < 0)
+        return rc;
+    return WritePartition(header, static_cast<int64_t>(header->GetPack()->GetThisPartition()));
+}
+
 int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
 {
     CHeaderMetadata* md = MetadataOf(header);
