@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../api/memory_input.h"
+#include "external_tools.h"
 #include "mxf_structure_reader.h"
 #include "qd_mux_mxf.h"
 
@@ -29,35 +31,13 @@ std::string DataPath(const std::string& relative)
     return std::string(QD_TEST_DATA_DIR) + "/" + relative;
 }
 
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using e2e::ReadFile;
+using e2e::Shell;
+using e2e::WriteFile;
 
 bool HaveTools()
 {
-    return std::system("command -v ffprobe >/dev/null 2>&1 && command -v ffmpeg >/dev/null 2>&1") == 0;
+    return e2e::HaveTool("ffprobe") && e2e::HaveTool("ffmpeg");
 }
 
 std::string TempPath(const std::string& name)
@@ -70,9 +50,7 @@ std::string TempPath(const std::string& name)
 // trailing separators are dropped.
 std::string Probe(const std::string& path)
 {
-    const std::string raw = Shell(
-        "ffprobe -v error -count_frames -show_entries stream=codec_name,codec_type,nb_read_frames -of csv=p=0 '" + path +
-        "' 2>&1");
+    const std::string raw = e2e::Probe(path, "codec_name,codec_type,nb_read_frames");
     std::string out, line;
     for (char ch : raw + "\n") {
         if (ch != '\n') {
@@ -98,37 +76,6 @@ void OnError(void*, const char* format, ...)
     va_end(ap);
     g_errors.emplace_back(text);
 }
-
-// A host input over bytes in memory.
-struct MemoryInput {
-    bufstream bs{};
-    Bytes data;
-    size_t at = 0;
-
-    static MemoryInput* Of(bufstream* b) { return reinterpret_cast<MemoryInput*>(b); }
-    explicit MemoryInput(Bytes bytes) : data(std::move(bytes))
-    {
-        bs.chunk_size = [](bufstream*) -> uint32_t { return 0x8000; };
-        bs.request = [](bufstream* b, uint32_t n) -> uint8_t* {
-            MemoryInput* m = Of(b);
-            return m->at + n <= m->data.size() ? m->data.data() + m->at : nullptr;
-        };
-        bs.copybytes = [](bufstream* b, uint8_t* p, uint32_t n) -> uint32_t {
-            MemoryInput* m = Of(b);
-            const size_t take = std::min<size_t>(n, m->data.size() - m->at);
-            std::copy_n(m->data.data() + m->at, take, p);
-            m->at += take;
-            return static_cast<uint32_t>(take);
-        };
-        bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t size) -> uint32_t {
-            if (id != AUXID_TOTAL_SIZE || size != 8)
-                return 1;
-            const uint64_t total = Of(b)->data.size();
-            std::memcpy(info, &total, 8);
-            return 0;
-        };
-    }
-};
 
 // A host output in memory that carries out positioned writes.
 struct MemoryOutput {
@@ -208,6 +155,8 @@ protected:
         inputs_.push_back(std::make_unique<MemoryInput>(video));
         if (c.channels)
             inputs_.push_back(std::make_unique<MemoryInput>(audio));
+        for (auto& in : inputs_)
+            in->piece = 0x8000;
         int rc = 0;
         for (size_t i = 0; i < inputs_.size() && rc == 0; ++i) {
             bufstream* bs = &inputs_[i]->bs;
