@@ -77,6 +77,13 @@ TEST(EndToEndApi, EachVideoFormatComesOutWhole)
         {"vc3/vc3_1280x720_cid1274.dnxhd", "rawvideo"},
         {"dv/dv25_576i25.dv", "rawvideo"},
         {"dv/dv50_576i25.dv", "rawvideo"},
+        {"dv/dv25_480i2997_169.dv", "rawvideo"},
+        {"dv/dvhd_720p5994.dv", "rawvideo"},
+        {"h264/high_576p25_intra_sar64x45.h264", "h264"},
+        {"h264/main_360p2997_hrd_sei.h264", "h264"},
+        {"mpeg2/m2v_1080i2997_422_open.m2v", "mpeg2video"},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", "mpeg2video"},
+        {"j2k/j2k_2048x1080_cinema2k_xyz12.j2c", "image2pipe"},
     };
     const bool tools = HaveTool("ffprobe") && HaveTool("ffmpeg") && HaveTool("mediainfo");
     for (const Case& c : cases) {
