@@ -126,7 +126,7 @@ int PullInput(mux_instance* inst, mux_input* in)
     if (in->ended)
         return 0;
     // Bytes announced earlier and still waiting for room go in first.
-    if (in->pending_bytes != 0) {
+    if (in->pulled && in->pending_bytes != 0) {
         OsLockEnter(&in->lock);
         const int result = RunWritePump(in, input_chunk{-1, 0, 0, in->position});
         OsLockLeave(&in->lock);
@@ -156,7 +156,7 @@ int PullInput(mux_instance* inst, mux_input* in)
     in->bytes_left -= piece;
     if (!last)
         return 0;
-    return in->pending_bytes == 0 ? kPullLastPiece : 0;
+    return !in->pulled || in->pending_bytes == 0 ? kPullLastPiece : 0;
 }
 
 extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
