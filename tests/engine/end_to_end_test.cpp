@@ -17,6 +17,7 @@
 #include "engine/mux_data_block.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
+#include "engine/writers/mxf_file.h"
 #include "engine_setup_util.h"
 #include "external_tools.h"
 #include "mxf_structure_reader.h"
@@ -325,6 +326,34 @@ TEST(EndToEnd, Op1aDvOfConstantSizeIsIndexedInTheHeader)
         }
     }
     EXPECT_TRUE(dark_found) << "the reserved packet is in the header partition";
+
+    // An update replaces the packet's bytes; the header is written again in
+    // place with its first length.
+    uint8_t new_bytes[24];
+    std::memset(new_bytes, 0xA7, sizeof new_bytes);
+    mxf_meta_record update = dark;
+    mux_meta_bytes_ref ref{};
+    ref.data = new_bytes;
+    ref.size = sizeof new_bytes;
+    update.payload = &ref;
+    ASSERT_EQ(run.muxer.UpdateMetadata(&update), 0);
+    CMXFFile* mxf = run.muxer.Engine()->File(0);
+    ASSERT_NE(mxf, nullptr);
+    const size_t rewrites = run.out.Rewrites(0);
+    ASSERT_EQ(mxf->ApplyMetadataUpdates(mxf->HeaderPartition()), 0);
+    run.Drain();
+    EXPECT_EQ(run.out.Rewrites(0), rewrites + 1);
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    bool updated = false;
+    for (size_t k = file.partitions[0].first_klv; k < file.partitions[0].end_klv; ++k) {
+        const mxfread::Klv& klv = file.klvs[k];
+        if (std::memcmp(klv.key.data(), dark_key, 16) == 0)
+            updated = std::memcmp(run.out.Bytes(0).data() + klv.value_offset, new_bytes,
+                                  sizeof new_bytes) == 0;
+    }
+    EXPECT_TRUE(updated);
+    mxfread::MxfFile again;
+    EXPECT_EQ(Structure(run.out.Bytes(0), again), std::vector<std::string>{});
     ASSERT_EQ(file.segments.size(), 1u);
     EXPECT_EQ(file.segments[0].duration, static_cast<int64_t>(video.size()));
     EXPECT_NE(file.segments[0].edit_unit_byte_count, 0u);

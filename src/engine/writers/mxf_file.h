@@ -157,6 +157,11 @@ public:
     // Bytes appended to the output so far, and the pending header.
     uint64_t GetOutputPosition(uint32_t output_index);
 
+    // The engine's stored metadata updates applied to the header metadata,
+    // then the header partition written again in place (the footers of the
+    // profile writers that take updates).
+    int ApplyMetadataUpdates(CBasePartition* header);
+
     // Counters and partitions, for the engine and the tests.
     uint64_t TotalEditUnits() const { return total_edit_units_; }
     uint64_t EditUnitsInPartition() const { return edit_units_in_partition_; }
@@ -186,9 +191,6 @@ protected:
     virtual int CreateHeaderPartition();
     // The random index pack of the file when its layout asks for one.
     int CreateRandomIndexPack();
-    // The engine's stored metadata updates applied to the header metadata,
-    // then the header partition written again in place.
-    int ApplyMetadataUpdates(CBasePartition* header);
     // The engine's dark and opaque KLV reservations of this output.
     int AddReservedMetadata(CBasePartition* header);
     // The GOP statistics of the video track for `duration` edit units.
