@@ -106,6 +106,21 @@ TEST(ParserManagerDetection, H264FixturesRegisterTheirStream)
             EXPECT_EQ(m->GetCount(), c.packets);
         }
     }
+
+    // A lone bare codestream: detection while data may follow wants a second
+    // codestream behind it; the end of the input detects it.
+    Pipeline p;
+    mux_input* in = p.AddInput();
+    auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+    const Bytes bytes = Load("j2k/j2k_4096x2160_rgb24.j2c");
+    WriteRing(*m, bytes.data(), bytes.size());
+    EXPECT_EQ(m->Detect(), 1);
+    m->Finish();
+    ASSERT_TRUE(in->set_up);
+    EXPECT_EQ(in->stream_info.essence_type, 16u);
+    EXPECT_EQ(in->stream_info.width, 4096u);
+    EXPECT_EQ(in->stream_info.height, 2160u);
+    EXPECT_EQ(m->GetCount(), 1u);
 }
 
 // The HRD values of the set-up record: bit rate (4686 + 1) x 2^6, coded
@@ -400,9 +415,14 @@ TEST(StreamSetup, EngineErrorTexts)
 }
 
 // The other video fixtures, declared and probed: the set-up record's format,
-// the essence type, the picture size (names and README values from ffprobe)
-// and the registration. A bare codestream declared as JPEG 2000 comes
-// through the JP2 creator's failure.
+// the essence type, picture size, rate, display aspect and picture count
+// as ffprobe reports them (the DVCPRO HD raster, not its sampled width, and
+// width : height where the stream carries no aspect), the fixed frame size
+// of DV and DNxHD frames (ffprobe's packet size), and the registration. A
+// bare codestream declared as JPEG 2000 comes through the JP2 creator's
+// failure. The GOP setting of 12 keeps the intra 4:2:2 fixture plain MPEG-2.
+// A file of one picture is detected only at the end of the input: while
+// data may follow, detection wants a second picture behind the first.
 TEST(ParserManagerDetection, VideoFixturesRegisterTheirStream)
 {
     struct Case {
@@ -411,32 +431,60 @@ TEST(ParserManagerDetection, VideoFixturesRegisterTheirStream)
         uint32_t essence;
         uint32_t width, height;
         uint32_t frame_rate_code;
+        uint32_t rate_num, rate_den;
+        uint16_t aspect_num, aspect_den;
+        uint32_t frame_size;
+        uint32_t packets;
+        bool at_end;
     } cases[] = {
-        {"mpeg2/m2v_1080i25_420_closed.m2v", MPEG2V, 10, 1920, 1080, 3},
-        {"mpeg2/m2v_1080i2997_422_open.m2v", MPEG2V, 10, 1920, 1080, 4},
-        {"dv/dv25_576i25.dv", DV, 17, 720, 576, 3},
-        {"dv/dvhd_720p5994.dv", DV, 17, 1280, 720, 7},  // the raster, not the sampled width
-        {"j2k/jp2_1920x1080_yuv420p_2frames.jp2", J2K, 16, 1920, 1080, 3},
-        {"j2k/j2k_2048x1080_yuv422p10.j2c", J2K, 16, 2048, 1080, 3},
-        {"vc3/vc3_1280x720_cid1274.dnxhd", VC3, 18, 1280, 720, 3},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", MPEG2V, 10, 1920, 1080, 3, 25, 1, 16, 9, 0, 6, false},
+        {"mpeg2/m2v_1080i25_420_open.m2v", MPEG2V, 10, 1920, 1080, 3, 25, 1, 16, 9, 0, 6, false},
+        {"mpeg2/m2v_1080i2997_422_closed.m2v", MPEG2V, 10, 1920, 1080, 4, 30000, 1001, 16, 9, 0, 6, false},
+        {"mpeg2/m2v_1080i2997_422_open.m2v", MPEG2V, 10, 1920, 1080, 4, 30000, 1001, 16, 9, 0, 6, false},
+        {"mpeg2/m2v_576i25_422_intra.m2v", MPEG2V, 10, 720, 576, 3, 25, 1, 4, 3, 0, 3, false},
+        {"dv/dv25_576i25.dv", DV, 17, 720, 576, 3, 25, 1, 4, 3, 144000, 2, false},
+        {"dv/dv25_480i2997_169.dv", DV, 17, 720, 480, 4, 30000, 1001, 16, 9, 120000, 2, false},
+        {"dv/dv50_576i25.dv", DV, 17, 720, 576, 3, 25, 1, 16, 9, 288000, 2, false},
+        {"dv/dvhd_1080i25.dv", DV, 17, 1920, 1080, 3, 25, 1, 16, 9, 576000, 1, false},
+        {"dv/dvhd_720p5994.dv", DV, 17, 1280, 720, 7, 60000, 1001, 16, 9, 240000, 2, false},
+        {"j2k/jp2_1920x1080_yuv420p_2frames.jp2", J2K, 16, 1920, 1080, 3, 25, 1, 16, 9, 0, 2, false},
+        {"j2k/jp2_2048x1080_rgb16.jp2", J2K, 16, 2048, 1080, 3, 25, 1, 256, 135, 0, 1, false},
+        {"j2k/j2k_2048x1080_yuv422p10.j2c", J2K, 16, 2048, 1080, 3, 25, 1, 256, 135, 0, 3, false},
+        {"j2k/j2k_2048x1080_cinema2k_xyz12.j2c", J2K, 16, 2048, 1080, 3, 25, 1, 256, 135, 0, 2, false},
+        {"j2k/j2k_4096x2160_rgb24.j2c", J2K, 16, 4096, 2160, 3, 25, 1, 256, 135, 0, 1, true},
+        {"vc3/vc3_1280x720_cid1274.dnxhd", VC3, 18, 1280, 720, 3, 25, 1, 16, 9, 0, 2, false},
+        {"vc3/vc3_1920x1080_cid1274.dnxhd", VC3, 18, 1920, 1080, 3, 25, 1, 16, 9, 0, 1, true},
+        {"vc3/vc3_1920x1080_cid1253.dnxhd", VC3, 18, 1920, 1080, 3, 25, 1, 16, 9, 188416, 1, true},
+        {"vc3/vc3_256x144_cid1270.dnxhd", VC3, 18, 256, 144, 3, 25, 1, 16, 9, 0, 1, true},
     };
     for (const Case& c : cases) {
         for (const uint32_t declared : {0u, c.media}) {
             SCOPED_TRACE(std::string(c.file) + (declared ? " declared" : " probed"));
-            Pipeline p;
+            Pipeline p(0, false, [](mxf_m_settings& s) { s.gop = 12; });
             mux_input* in = p.AddInput();
-            CParserManager* m = DetectFixture(p, in, c.file, declared);
+            in->format.media_type = declared;
+            auto* m = p.AttachManager<CMXFVideoParserManager>(in);
+            const Bytes bytes = Load(c.file);
+            WriteRing(*m, bytes.data(), bytes.size());
+            EXPECT_EQ(m->Detect(), c.at_end ? 1 : 0);
+            ASSERT_EQ(m->DrainParser(0), 0);
+            m->Finish();
             ASSERT_TRUE(m->IsDetected());
             EXPECT_EQ(m->GetInitStruct().media_type, c.media);
             ASSERT_TRUE(in->set_up) << (p.messages.errors.empty() ? "" : p.messages.errors.front());
             EXPECT_EQ(RegisteredStreams(p.inst), 1u);
-            EXPECT_EQ(in->stream_info.essence_type, c.essence);
-            EXPECT_EQ(in->stream_info.width, c.width);
-            EXPECT_EQ(in->stream_info.height, c.height);
-            EXPECT_EQ(in->stream_info.frame_rate_code, c.frame_rate_code);
-            ASSERT_EQ(m->DrainParser(0), 0);
-            m->Finish();
-            EXPECT_GT(m->GetCount(), 0u);
+            const mux_stream_info& s = in->stream_info;
+            EXPECT_EQ(s.kind, MUX_KIND_VIDEO);
+            EXPECT_EQ(s.essence_type, c.essence);
+            EXPECT_EQ(s.width, c.width);
+            EXPECT_EQ(s.height, c.height);
+            EXPECT_EQ(s.frame_rate_code, c.frame_rate_code);
+            EXPECT_EQ(s.edit_rate_num, c.rate_num);
+            EXPECT_EQ(s.edit_rate_den, c.rate_den);
+            EXPECT_EQ(s.aspect_num, c.aspect_num);
+            EXPECT_EQ(s.aspect_den, c.aspect_den);
+            EXPECT_EQ(s.frame_size, c.frame_size);
+            EXPECT_EQ(m->GetCount(), c.packets);
         }
     }
 }
