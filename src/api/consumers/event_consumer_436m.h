@@ -21,6 +21,23 @@ public:
             pending_ = 1;
         EmitAccessUnit(static_cast<int64_t>(event->GetPosition()));
         header_ = *parsed->GetHeader();
+        // A corrupt set ends the stream: the sets before it are out, and
+        // the listeners learn that the rest of the input is lost.
+        if (!header_.IsValid())
+            PublishStreamError(event->GetPosition(), "packet set");
+    }
+
+    // At the end of the input, bytes behind the last set are the start of
+    // a set that never completed: the last unit ends with its set, and the
+    // cut set is reported instead of being muxed as part of it.
+    bool FlushAt(int64_t position) override
+    {
+        const int64_t set_end = au_start_ + static_cast<int64_t>(header_.packet_set_size);
+        if (!header_.IsValid() || position <= set_end)
+            return CEventConsumerBinary::FlushAt(position);
+        const bool result = CEventConsumerBinary::FlushAt(set_end);
+        PublishStreamError(static_cast<uint64_t>(set_end), "truncated packet set");
+        return result;
     }
 
     // Fails before the first valid packet set.
@@ -33,7 +50,16 @@ public:
     }
 
 private:
+    void PublishStreamError(uint64_t position, const char* what)
+    {
+        error_ = {position, what};
+        error_event_.Fill(position, nullptr, 0, &error_);
+        NotifyEvent(GPS_StreamError, &error_event_);
+    }
+
     Hdr header_;
+    stream_error_t error_{};
+    SPL::BaseEventParser<stream_error_t> error_event_;
 };
 
 using CEventConsumerANC436M = CEventConsumer436M<SPL_ANC_436M::ANC436MHdr>;

@@ -26,6 +26,14 @@ enum E_GenericParserState : uint32_t {
     GPS_HeaderChange = 3,   // BaseEventParser<SPL::BaseHeader>: codec configuration changed
     GPS_EndOfStream = 4,    // BaseEventParser<au_struct> from SignalEndOfStream
     GPS_PassThrough = 5,    // the incoming codec event, republished before it is handled
+    GPS_StreamError = 6,    // BaseEventParser<stream_error_t>: the stream cannot be read on
+};
+
+// Where and why a consumer gave up on its stream. The units before the
+// position were published; nothing from it on will be.
+struct stream_error_t {
+    uint64_t position;
+    const char* what;  // what was found there, for the message
 };
 
 struct bitrate_change_t {

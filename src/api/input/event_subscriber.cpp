@@ -47,6 +47,17 @@ void CEventSubscriber::Notify(SPL::StreamStateHelper* source)
     } else if (auto* info = dynamic_cast<SPL::BaseEventParser<init_struct>*>(event)) {
         if (info->GetHeader() != nullptr)
             OnStreamInfo(*info->GetHeader());
+    } else if (auto* error = dynamic_cast<SPL::BaseEventParser<stream_error_t>*>(event)) {
+        // The consumer cannot read the input on: the file would silently
+        // miss the rest of it, so the run stops.
+        const stream_error_t* e = error->GetHeader();
+        mux_instance* inst = input_->owner;
+        if (e != nullptr) {
+            inst->callbacks.error_hook(inst->callbacks.context, "MXF Error: Stream %d, corrupt %s at byte %llu.",
+                                       static_cast<int>(input_->index), e->what,
+                                       static_cast<unsigned long long>(e->position));
+            SetStickyError(inst);
+        }
     }
 }
 

@@ -12,8 +12,11 @@ struct AuCollector : SPL::BaseNotify {
     std::vector<au_struct> units;
     std::vector<E_GenericParserState> states;
     int stream_infos = 0;
+    std::vector<stream_error_t> errors;
     void Notify(SPL::StreamStateHelper* source) override
     {
+        if (auto* ev = dynamic_cast<SPL::BaseEventParser<stream_error_t>*>(source->GetEvent()))
+            errors.push_back(*ev->GetHeader());
         auto* state = static_cast<SPL::StreamState<E_GenericParserState>*>(source);
         states.push_back(state->GetState());
         if (auto* ev = dynamic_cast<SPL::BaseEventParser<au_struct>*>(source->GetEvent());

@@ -43,6 +43,56 @@ TEST(EventConsumer436M, PacketSetsBecomeUnits)
     }
 }
 
+// A corrupt set (wrapping type 0) ends the stream: the sets before it are
+// units, and the listeners are told where the rest was lost. A set that the
+// input cuts short is not muxed as part of the set before it.
+TEST(EventConsumer436M, CorruptOrCutSetsEndTheStreamWithAnError)
+{
+    const std::vector<uint8_t> cut = PacketSet(240, 1, 4);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        std::vector<ExpectedUnit> units;
+        uint64_t error_at;
+        std::string what;
+    } cases[] = {
+        {"corrupt second",
+         spl_test::Concat({PacketSet(200, 1, 4), PacketSet(100, 0, 4), PacketSet(240, 1, 4)}),
+         {{0, 200, 4, -1, -1}}, 200, "packet set"},
+        {"corrupt first", spl_test::Concat({PacketSet(100, 1, 3), PacketSet(200, 1, 4)}), {}, 0, "packet set"},
+        {"cut third",
+         spl_test::Concat({PacketSet(200, 1, 4), PacketSet(260, 1, 4), std::vector<uint8_t>(cut.begin(), cut.begin() + 30)}),
+         {{0, 200, 4, -1, -1}, {200, 260, 4, -1, -1}}, 460, "truncated packet set"},
+    };
+    for (const Case& c : cases) {
+        for (size_t chunk : {size_t{1}, size_t{64}, size_t{4096}}) {
+            SCOPED_TRACE(testing::Message() << c.name << " chunk " << chunk);
+            AncProcessor processor;
+            CEventConsumerANC436M consumer(nullptr, nullptr);
+            processor.GetStream().Subscribe(&consumer);
+            AuCollector collector;
+            consumer.Subscribe(&collector);
+            spl_test::FeedInChunks(processor, c.data, chunk);
+            consumer.FlushAt(static_cast<int64_t>(c.data.size()));
+            ExpectUnits(collector.units, c.units);
+            ASSERT_EQ(collector.errors.size(), 1u);
+            EXPECT_EQ(collector.errors[0].position, c.error_at);
+            EXPECT_EQ(collector.errors[0].what, c.what);
+        }
+    }
+    // A whole last set is no error.
+    const std::vector<uint8_t> whole = spl_test::Concat({PacketSet(200, 1, 4), PacketSet(240, 1, 4)});
+    AncProcessor processor;
+    CEventConsumerANC436M consumer(nullptr, nullptr);
+    processor.GetStream().Subscribe(&consumer);
+    AuCollector collector;
+    consumer.Subscribe(&collector);
+    spl_test::FeedInChunks(processor, whole, 4096);
+    consumer.FlushAt(static_cast<int64_t>(whole.size()));
+    EXPECT_EQ(collector.units.size(), 2u);
+    EXPECT_TRUE(collector.errors.empty());
+}
+
 // Input time stamps go with the set that holds them.
 TEST(EventConsumer436M, SetsTakeTheirTimeStamps)
 {

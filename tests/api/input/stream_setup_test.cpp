@@ -614,6 +614,36 @@ TEST(ParserManagerDetection, DataManagerRegistersAncAndVbi)
     EXPECT_EQ(m->Detect(), 1);
 }
 
+// A corrupt packet set (wrapping type 0) in an ANC or VBI input stops the
+// run with a message instead of ending the input silently; the set before
+// it is still queued.
+TEST(ParserManagerDetection, CorruptPacketSetStopsTheRun)
+{
+    for (const uint32_t media : {static_cast<uint32_t>(ANC_Data), static_cast<uint32_t>(VBI_Data)}) {
+        SCOPED_TRACE(media);
+        Pipeline p;
+        mux_input* in = p.AddInput();
+        const qd_stream_format_t f = Declared(media);
+        ASSERT_EQ(DeclareStreamFormat(&f, p.inst, in), 0);
+        auto* m = p.AttachManager<CMXFDataParserManager>(in);
+        Bytes bytes = PacketSet436M(0x41);
+        Bytes corrupt = PacketSet436M(0x42);
+        corrupt[4] = 0x00;
+        bytes.insert(bytes.end(), corrupt.begin(), corrupt.end());
+        const Bytes third = PacketSet436M(0x43);
+        bytes.insert(bytes.end(), third.begin(), third.end());
+        WriteRing(*m, bytes.data(), bytes.size());
+        ASSERT_EQ(m->Detect(), 0);
+        EXPECT_FALSE(p.inst->sticky_error);
+        m->DrainParser(0);
+        EXPECT_TRUE(p.messages.Has("MXF Error: Stream 0, corrupt packet set at byte 20."));
+        EXPECT_TRUE(p.inst->sticky_error);
+        m->Finish();
+        ASSERT_EQ(m->GetCount(), 1u);
+        EXPECT_EQ(m->Peek(0)->size, 20);
+    }
+}
+
 // Once every stream is registered the subscriber hands each block to the
 // engine as soon as it is published; the blocks still follow each other
 // without a gap (reading a block out of the ring must not move the parse
