@@ -102,6 +102,11 @@ TEST(EndToEndApi, EachVideoFormatComesOutWhole)
             EXPECT_EQ(first_line(Probe(path)), first_line(Probe(in)));
             EXPECT_EQ(Shell("mediainfo --Inform='General;%Format%|%VideoCount%' '" + path + "'"),
                       "MXF|1\n");
+            // The descriptors' durations agree with the essence.
+            const std::string line = first_line(Probe(path));
+            const unsigned long frames = std::stoul(line.substr(line.find(',') + 1));
+            EXPECT_EQ(Shell("mediainfo --Inform='Video;%FrameCount%' '" + path + "'"),
+                      std::to_string(frames) + "\n");
             const std::string raw = path + ".raw";
             Shell(std::string("ffmpeg -v error -y -i '") + path + "' -map 0:v -c copy -f " + c.muxer +
                   " '" + raw + "'");
