@@ -663,7 +663,11 @@ int CMuxerEngine::WriteClip()
                 units = 1;
             } else if (stream->info->kind == MUX_KIND_AUDIO) {
                 const uint64_t tracks = au.sound_track_count > 0 ? static_cast<uint64_t>(au.sound_track_count) : 1;
-                const uint64_t b = stream->info->bytes_per_sample;
+                // A sample of a stream that is not split per channel holds
+                // every channel of each sound sample.
+                const bool split = (stream->info->stream_flags & 0x80) != 0;
+                const uint64_t channels = split || stream->info->channels == 0 ? 1 : stream->info->channels;
+                const uint64_t b = stream->info->bytes_per_sample * channels;
                 units = b ? static_cast<uint64_t>(au.size) / tracks / b : 0;
             } else {
                 return MUX_E_NOT_IMPLEMENTED;
