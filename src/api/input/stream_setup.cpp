@@ -333,30 +333,33 @@ int DeclareStreamFormat(const qd_stream_format_t* format, mux_instance* inst, mu
     auto copy_block = [&](size_t size) -> bool {
         std::free(input->format_block);
         input->format_block = std::malloc(size);
-        if (input->format_block == nullptr)
+        if (input->format_block == nullptr) {
+            cb.error_hook(cb.context, "M424: Unable to allocate %zu bytes for input stream.", size);
+            SetStickyError(inst);
             return false;
+        }
         std::memcpy(input->format_block, format->pbFormat, size);
         input->format.pbFormat = input->format_block;
         return true;
     };
-
-    if (IsAudioMediaType(static_cast<int32_t>(media))) {
-        // The check sees the host's block as it was given.
+    // The media-type check sees the host's block as it was given.
+    auto supported = [&](int text) -> bool {
         qd_stream_format_t check = input->format;
         check.pbFormat = format->pbFormat;
-        if (CheckMediatypeSupport(cb.context, cb.error_hook, &inst->settings, &info, &check, true) != 0) {
-            ReportUnsupported(input, kAudioText, media);
-            SetStickyError(inst);
+        if (CheckMediatypeSupport(cb.context, cb.error_hook, &inst->settings, &info, &check, true) == 0)
+            return true;
+        ReportUnsupported(input, text, media);
+        SetStickyError(inst);
+        return false;
+    };
+
+    if (IsAudioMediaType(static_cast<int32_t>(media))) {
+        if (!supported(kAudioText))
             return 1;
-        }
         input->audio_declared = 1;
         if (format->pbFormat != nullptr) {
-            if (!copy_block(sizeof(stream_audio_format))) {
-                cb.error_hook(cb.context, "M424: Unable to allocate %zu bytes for input stream.",
-                              sizeof(stream_audio_format));
-                SetStickyError(inst);
+            if (!copy_block(sizeof(stream_audio_format)))
                 return 1;
-            }
             auto* audio = static_cast<stream_audio_format*>(input->format_block);
             info.audio_sampling_rate_num = audio->samples_per_sec;
             info.audio_sampling_rate_den = 1;
@@ -382,22 +385,13 @@ int DeclareStreamFormat(const qd_stream_format_t* format, mux_instance* inst, mu
             return 1;
         }
     } else if (IsVideoMediaType(static_cast<int32_t>(media))) {
-        qd_stream_format_t check = input->format;
-        check.pbFormat = format->pbFormat;
-        if (CheckMediatypeSupport(cb.context, cb.error_hook, &inst->settings, &info, &check, true) != 0) {
-            ReportUnsupported(input, kVideoText, media);
-            SetStickyError(inst);
+        if (!supported(kVideoText))
             return 1;
-        }
         if (inst->engine_settings.container_constraint)
             info.stream_flags |= kStreamFlagContainerConstraint;
         if (format->pbFormat != nullptr) {
-            if (!copy_block(sizeof(stream_video_format))) {
-                cb.error_hook(cb.context, "M424: Unable to allocate %zu bytes for input stream.",
-                              sizeof(stream_video_format));
-                SetStickyError(inst);
+            if (!copy_block(sizeof(stream_video_format)))
                 return 1;
-            }
             const auto* video = static_cast<const stream_video_format*>(input->format_block);
             info.width = video->width;
             info.height = video->height;
