@@ -188,7 +188,16 @@ void SetupAvcStreamInfo(mux_input* input, const init_struct& r)
                 p = 9;
                 info.secondary_code = 9;
             }
-            info.frame_size = AvcIntraFrameSize(info.width, info.frame_rate_den, r.byte_rate_valid ? r.byte_rate : 0);
+            // The size estimate is one picture's share of the signalled byte
+            // rate: compared with the per-picture sizes of the classes, the
+            // rate per second itself would always give the largest class.
+            uint64_t estimate = 0;
+            if (r.byte_rate_valid && info.frame_rate_num != 0) {
+                const uint64_t num = info.frame_rate_num;
+                const uint64_t den = info.frame_rate_den;
+                estimate = r.byte_rate / num * den + r.byte_rate % num * den / num;
+            }
+            info.frame_size = AvcIntraFrameSize(info.width, info.frame_rate_den, estimate);
             info.avc_intra_class = AvcIntraClassFromSize(info.frame_size);
         } else if (p == 8 || p == 13) {
             info.essence_type = 15;

@@ -238,6 +238,44 @@ TEST(StreamSetup, AvcIntraClassAtTheFirstUnit)
     }
 }
 
+// With a signalled byte rate the class comes from one picture's share of
+// it: 1080-line class 100 at 29.97 is 462,848 + 9728 bytes a picture,
+// 14,163,116 bytes/s; class 200 952,832 bytes, 28,556,403 bytes/s; class 100
+// at 25 frames/s 568,832 bytes, 14,220,800 bytes/s.
+TEST(StreamSetup, AvcIntraClassFromTheSignalledByteRate)
+{
+    struct Case {
+        uint32_t frame_rate_code;
+        uint64_t byte_rate;
+        int32_t avc_class;
+        uint32_t frame_size;
+    } cases[] = {
+        {4, 14163116, 100, 472576},
+        {4, 28556403, 200, 952832},
+        {3, 14220800, 100, 568832},
+    };
+    const Bytes bytes = Load("h264/avci100_1080i_head.h264");
+    SPL_H264::H264StreamDescriptor d;
+    ASSERT_TRUE(d.Detect(bytes.data(), bytes.size(), true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byte_rate);
+        Pipeline p;
+        p.inst->settings.framerate = c.frame_rate_code;
+        mux_input* in = p.AddInput();
+        init_struct r{};
+        r.media_type = H264;
+        r.width = 1920;
+        r.height = 1080;
+        r.byte_rate = c.byte_rate;
+        r.byte_rate_valid = 1;
+        r.detector = &d;
+        ASSERT_EQ(SetupVideoStreamInfo(in, r), 0);
+        EXPECT_EQ(in->stream_info.essence_type, 14u);
+        EXPECT_EQ(in->stream_info.avc_intra_class, c.avc_class);
+        EXPECT_EQ(in->stream_info.frame_size, c.frame_size);
+    }
+}
+
 TEST(StreamSetup, AvcIntraFrameSizeAndClassTables)
 {
     struct Case {
