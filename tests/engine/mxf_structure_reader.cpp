@@ -560,6 +560,26 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
         }
     }
 
+    // Content-package system items count on by one from package to package
+    // (continuity count at value bytes 5 and 6).
+    {
+        bool first = true;
+        uint16_t last = 0;
+        for (const Klv& klv : file.klvs) {
+            if (KindOf(klv.key) != KlvKind::kEssence || klv.key[4] != 0x02 || klv.key[5] != 0x05 ||
+                klv.key[12] != 0x04 || klv.key[14] != 0x01 ||
+                klv.key[13] != 0x01 || klv.length < 7)
+                continue;
+            const uint16_t count = static_cast<uint16_t>(bytes[klv.value_offset + 5] << 8 |
+                                                         bytes[klv.value_offset + 6]);
+            if (!first && count != static_cast<uint16_t>(last + 1))
+                fail(Format("system item at %llu: continuity count %llu after %llu", klv.offset,
+                            count, last));
+            first = false;
+            last = count;
+        }
+    }
+
     // The random index pack.
     if (!file.has_rip) {
         if (options.expect_rip)
