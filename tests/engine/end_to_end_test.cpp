@@ -448,3 +448,35 @@ TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A P2 DVCPRO file without a host clip name: the name is the file number
+// in four digits and two characters from '0' to 'S' made from the material
+// package's number.
+TEST(EndToEnd, P2ClipNameFromTheFileNumber)
+{
+    DvInput dv;
+    dv.info.id = 0;
+    mux_engine_settings s = Settings(1);
+    s.profile_index = 16;
+    s.wrapping = 2;
+    s.file_number = 7;
+    CMuxer muxer;
+    ASSERT_EQ(muxer.SetSettings(&s), 0);
+    ASSERT_EQ(muxer.Init(), 0);
+    muxer.Engine()->SetStartFilesAtSetUp(false);
+    muxer.SetStreamCount(1);
+    ASSERT_EQ(muxer.AddStream(&dv.info), 0);
+    const std::string name = muxer.Engine()->P2ClipName();
+    ASSERT_EQ(name.size(), 6u) << name;
+    EXPECT_EQ(name.substr(0, 4), "0007");
+    for (char c : name.substr(4))
+        EXPECT_TRUE(c >= '0' && c <= 'S') << name;
+    ASSERT_EQ(muxer.Engine()->MaterialPackageUMIDs().size(), 1u);
+    // Material type 13, number method 2, instance method 3.
+    EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(10), 13);
+    EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(11), 0x23);
+}
+
+}  // namespace
