@@ -49,6 +49,20 @@ struct mux_engine_stream {
 OwnedBytes JoinSoundSamples(CMuxSampleQueues& queues, uint32_t stream_id, uint32_t channel,
                             uint32_t n, uint64_t* total);
 
+// One contributor to a D-10 sound element: interleaved samples of `channels`
+// channels, `bytes_per_sample` bytes each.
+struct d10_sound_source {
+    const uint8_t* data;
+    uint64_t size;
+    uint32_t channels;
+    uint32_t bytes_per_sample;
+};
+// The eight-channel AES3 element: a 4-byte header (0, the sample count of
+// the first usable source, little-endian, the channel-valid bits) and 32
+// bytes per sample, the channels handed out to slots 0..7 in order (further
+// channels are dropped). *size is its length; empty when no source is usable.
+OwnedBytes MakeD10SoundElement(const std::vector<d10_sound_source>& sources, uint64_t* size);
+
 // Base of the engine; it has no virtual operations.
 class IMuxerEngine {};
 

@@ -183,46 +183,34 @@ int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info
     return rc;
 }
 
-OwnedBytes CMuxerEngine::BuildD10SoundElement(uint32_t stream_id, au_struct* au)
+OwnedBytes MakeD10SoundElement(const std::vector<d10_sound_source>& sources, uint64_t* size)
 {
-    const mux_engine_stream* asked = Stream(stream_id);
-    if (!asked)
-        return MakeEmptyBytes();
-    const uint32_t type = asked->info->essence_type;
-    const uint32_t bytes_per_sample = asked->info->bytes_per_sample;
+    *size = 0;
     OwnedBytes element = MakeEmptyBytes();
     uint32_t samples = 0;
     uint32_t slot = 0;
     uint8_t valid = 0;
-    for (const auto& [key, output] : routing_.substream_to_output) {
-        const uint32_t sid = static_cast<uint32_t>(key >> 32);
-        const uint32_t channel = static_cast<uint32_t>(key);
-        const mux_engine_stream* s = Stream(sid);
-        if (!s || s->info->essence_type != type || s->info->bytes_per_sample != bytes_per_sample)
+    for (const d10_sound_source& src : sources) {
+        const uint32_t channels = src.channels;
+        const uint32_t b = src.bytes_per_sample;
+        if (!src.data || src.size == 0 || channels == 0 || b == 0)
             continue;
-        au_struct unit = DefaultAuStruct();
-        OwnedBytes in = queues_.Take(sid, channel, &unit, nullptr);
-        const uint32_t channels = s->info->channels;
-        const uint32_t b = s->info->bytes_per_sample;
-        if (!in || unit.size <= 0 || channels == 0 || b == 0)
-            continue;
-        const uint32_t s_c = static_cast<uint32_t>(static_cast<uint64_t>(unit.size) / (channels * b));
+        const uint32_t s_c = static_cast<uint32_t>(src.size / (static_cast<uint64_t>(channels) * b));
         if (!element) {
             samples = s_c;
-            const size_t n = 4 + 32 * static_cast<size_t>(samples);
-            element = OwnedBytes(static_cast<uint8_t*>(std::calloc(n, 1)), ReleaseWithFree);
-            if (!element)
+            *size = 4 + 32 * static_cast<uint64_t>(samples);
+            element = OwnedBytes(static_cast<uint8_t*>(std::calloc(*size, 1)), ReleaseWithFree);
+            if (!element) {
+                *size = 0;
                 return MakeEmptyBytes();
-            *au = unit;
-            au->size = static_cast<int64_t>(n);
-            au->payload_size = n;
+            }
         }
         for (uint32_t c = 0; c < channels && slot < 8; ++c, ++slot) {
             valid = static_cast<uint8_t>(valid | (1u << slot));
             for (uint32_t i = 0; i < samples; ++i) {
                 uint32_t word = 0;
                 if (i < s_c) {
-                    const uint8_t* p = in.get() + (static_cast<size_t>(i) * channels + c) * b;
+                    const uint8_t* p = src.data + (static_cast<size_t>(i) * channels + c) * b;
                     if (b >= 3) {
                         const uint32_t v = static_cast<uint32_t>(p[0]) << 24 |
                                            static_cast<uint32_t>(p[1]) << 16 |
@@ -248,6 +236,46 @@ OwnedBytes CMuxerEngine::BuildD10SoundElement(uint32_t stream_id, au_struct* au)
         element.get()[1] = static_cast<uint8_t>(samples);
         element.get()[2] = static_cast<uint8_t>(samples >> 8);
         element.get()[3] = valid;
+    }
+    return element;
+}
+
+OwnedBytes CMuxerEngine::BuildD10SoundElement(uint32_t stream_id, au_struct* au)
+{
+    const mux_engine_stream* asked = Stream(stream_id);
+    if (!asked)
+        return MakeEmptyBytes();
+    const uint32_t type = asked->info->essence_type;
+    const uint32_t bytes_per_sample = asked->info->bytes_per_sample;
+    // Every substream of that kind gives up its oldest sample, in key order.
+    std::vector<OwnedBytes> taken;
+    std::vector<d10_sound_source> sources;
+    bool first = true;
+    try {
+        for (const auto& [key, output] : routing_.substream_to_output) {
+            const uint32_t sid = static_cast<uint32_t>(key >> 32);
+            const mux_engine_stream* s = Stream(sid);
+            if (!s || s->info->essence_type != type || s->info->bytes_per_sample != bytes_per_sample)
+                continue;
+            au_struct unit = DefaultAuStruct();
+            OwnedBytes in = queues_.Take(sid, static_cast<uint32_t>(key), &unit, nullptr);
+            if (!in || unit.size <= 0 || s->info->channels == 0 || bytes_per_sample == 0)
+                continue;
+            if (first)
+                *au = unit;
+            first = false;
+            sources.push_back({in.get(), static_cast<uint64_t>(unit.size), s->info->channels,
+                               bytes_per_sample});
+            taken.push_back(std::move(in));
+        }
+    } catch (const std::bad_alloc&) {
+        return MakeEmptyBytes();
+    }
+    uint64_t size = 0;
+    OwnedBytes element = MakeD10SoundElement(sources, &size);
+    if (element) {
+        au->size = static_cast<int64_t>(size);
+        au->payload_size = size;
     }
     return element;
 }

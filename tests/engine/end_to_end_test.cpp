@@ -440,9 +440,10 @@ TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
         EXPECT_NE(Probe(path).find(o == 0 ? "jpeg2000,video" : "pcm_s24le,audio"), std::string::npos)
             << Probe(path);
         // Five pictures; five frames of 1920 stereo sound samples.
-        if (HaveTool("mediainfo"))
+        if (HaveTool("mediainfo")) {
             EXPECT_EQ(MediaInfo(path, o == 0 ? "Video;%FrameCount%" : "Audio;%FrameCount%"),
                       o == 0 ? "5\n" : "9600\n");
+        }
         std::remove(path.c_str());
     }
 }

@@ -435,3 +435,53 @@ TEST(MxfFileWriter, P2Op1bSoundElementHoldsEverySampleTaken)
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t WordAt(const uint8_t* element, uint32_t sample, uint32_t slot)
+{
+    const uint8_t* p = element + 4 + 32 * sample + 4 * slot;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// D-10 sound element words worked out by hand from the AES3 sub-frame
+// layout. 24-bit 12 34 56: v = 12345600, (v & FF0F0F00 | slot << 20) << 4
+// = 20406000 (slot 0) or 21406000 (slot 1), (v >> 12) & 0F0F0F = 010305;
+// slot 0 adds the block start bit 08000000 to every 192nd word.
+TEST(MxfFileWriter, D10SoundElement)
+{
+    // Two samples of stereo 24-bit, then a shorter mono 16-bit source.
+    const uint8_t stereo24[] = {0x12, 0x34, 0x56, 0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF, 0x00, 0x00, 0x00};
+    const uint8_t mono16[] = {0x12, 0x34};
+    uint64_t size = 0;
+    OwnedBytes e = MakeD10SoundElement({{stereo24, sizeof stereo24, 2, 3}, {mono16, 2, 1, 2}}, &size);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(size, 4u + 32 * 2);
+    EXPECT_EQ(e.get()[0], 0);
+    EXPECT_EQ(e.get()[1], 2);  // sample count, little-endian
+    EXPECT_EQ(e.get()[2], 0);
+    EXPECT_EQ(e.get()[3], 0x07);  // slots 0, 1, 2 carry a channel
+    EXPECT_EQ(WordAt(e.get(), 0, 0), 0x28416305u);
+    EXPECT_EQ(WordAt(e.get(), 0, 1), 0x21416305u);
+    // AB CD EF: (v & FF0F0F00) << 4 = B0D0F000, (v >> 12) & 0F0F0F = 0A0C0E.
+    EXPECT_EQ(WordAt(e.get(), 1, 0), 0xB0DAFC0Eu);
+    EXPECT_EQ(WordAt(e.get(), 1, 1), 0x00100000u << 4);  // silence in slot 1
+    // The 16-bit source in slot 2: (0x0204 | 2 << 12) << 12 | 0x103.
+    EXPECT_EQ(WordAt(e.get(), 0, 2), 0x02204103u);
+    EXPECT_EQ(WordAt(e.get(), 1, 2), 0u) << "past its own samples";
+    EXPECT_EQ(WordAt(e.get(), 0, 3), 0u);
+
+    // Five stereo sources fill the eight slots; the fifth is dropped. 1920
+    // samples make 61,444 bytes.
+    const std::vector<uint8_t> frame(1920 * 2 * 3, 0);
+    std::vector<d10_sound_source> five(5, d10_sound_source{frame.data(), frame.size(), 2, 3});
+    OwnedBytes full = MakeD10SoundElement(five, &size);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(size, 61444u);
+    EXPECT_EQ(full.get()[3], 0xFF);
+    // Nothing usable: no element.
+    EXPECT_FALSE(MakeD10SoundElement({{nullptr, 0, 2, 3}}, &size));
+}
+
+}  // namespace
