@@ -5,6 +5,7 @@
 // durations that went in; the essence ffmpeg extracts must equal the input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,12 +106,15 @@ struct Run1 {
         for (auto& s : streams)
             if (int rc = muxer.EndOfStream(s.id); rc < 0)
                 return rc;
+        Drain();
+        before_finish = out.Bytes(0);
         const int rc = muxer.Finish();
         Drain();
         return rc;
     }
     CMuxer muxer;
     mxfread::OutputFiles out;
+    Bytes before_finish;  // output 0 once every stream has ended
 };
 
 std::vector<std::string> Structure(const Bytes& bytes, mxfread::MxfFile& file)
@@ -173,6 +177,13 @@ TEST(EndToEnd, Op1aJpeg2000WithPcm)
     mxfread::MxfFile file;
     EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
     ASSERT_GE(file.partitions.size(), 4u);  // header, body partitions, footer
+    // The end of the last stream alone writes no footer; the finish does.
+    const uint8_t footer_key[14] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01,
+                                    0x0D, 0x01, 0x02, 0x01, 0x01, 0x04};
+    EXPECT_EQ(std::search(run.before_finish.begin(), run.before_finish.end(), footer_key,
+                          footer_key + sizeof footer_key),
+              run.before_finish.end());
+    EXPECT_LT(run.before_finish.size(), bytes.size());
     uint64_t indexed = 0;
     for (const auto& s : file.segments)
         indexed += s.entries.size();
