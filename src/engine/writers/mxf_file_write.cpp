@@ -343,7 +343,9 @@ int CMXFFile::WriteEditUnit(CEditUnit* eu, uint32_t frame_count, uint32_t drop_f
         return rc;
     eu->SetTimecode(frame_count, drop_frame);
     time_sum_ += time_addend_;
-    eu->SetSettings(context_->layout.get());
+    // Measured with the settings it is written with (WriteObject).
+    if (Profile() != 18)
+        eu->SetSettings(context_->layout.get());
     const uint64_t total = eu->CalcTotalLength(true);
     ++edit_units_in_partition_;
     ++total_edit_units_;
