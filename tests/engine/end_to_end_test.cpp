@@ -492,3 +492,68 @@ TEST(EndToEnd, P2ClipNameFromTheFileNumber)
 }
 
 }  // namespace
+
+namespace {
+
+// Video, four sound streams and ANC data: every content package holds the
+// system item (pack and package metadata), the picture element, the four
+// sound elements and the ANC element, in the file's track order. The ANC
+// track's number base is 1 in the generic profile (first in that order) and
+// 600 when the settings ask for it (last).
+TEST(EndToEnd, ContentPackagesHoldEveryTrackInOrder)
+{
+    for (const uint8_t anc_600 : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(anc_600));
+        const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
+        constexpr int kFrames = 4;
+        mux_stream_info anc{};
+        anc.id = 5;
+        anc.kind = MUX_KIND_ANC;
+        anc.essence_type = 40;
+        std::vector<mux_stream_info> streams = {J2kVideo(0), WaveAudio(1), WaveAudio(2), WaveAudio(3),
+                                                WaveAudio(4), anc};
+        std::vector<std::vector<Bytes>> frames(streams.size());
+        for (int i = 0; i < kFrames; ++i) {
+            frames[0].push_back(frame);
+            for (size_t k = 1; k <= 4; ++k)
+                frames[k].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i * 8 + k)));
+            frames[5].push_back(Bytes{0x00, 0x00});  // a 436M element without packets
+        }
+        mux_engine_settings settings = Settings();
+        settings.anc_track_600 = anc_600;
+        Run1 run(settings);
+        ASSERT_EQ(run.Mux(streams, frames), 0);
+        const Bytes& bytes = run.out.Bytes(0);
+        mxfread::MxfFile file;
+        EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+        // Item types (key byte 12, 13 and 14 for the system item) of each package.
+        std::vector<std::string> packages;
+        for (const auto& k : file.klvs) {
+            if (mxfread::KindOf(k.key) != mxfread::KlvKind::kEssence)
+                continue;
+            char item[8];
+            std::snprintf(item, sizeof item, "%02x%s", k.key[12], k.key[12] == 0x04 ? (k.key[14] == 1 ? "p" : "m") : "");
+            if (k.key[12] == 0x04 && k.key[14] == 1)
+                packages.emplace_back();
+            ASSERT_FALSE(packages.empty());
+            packages.back() += std::string(item) + " ";
+        }
+        ASSERT_EQ(packages.size(), static_cast<size_t>(kFrames));
+        for (const std::string& p : packages)
+            EXPECT_EQ(p, anc_600 ? "04p 04m 15 16 16 16 16 17 " : "04p 04m 17 15 16 16 16 16 ");
+        if (!HaveTool("ffprobe"))
+            continue;
+        const std::string path = TempPath("cp_order.mxf");
+        WriteFile(path, bytes);
+        const std::string probe = Probe(path);
+        EXPECT_NE(probe.find("jpeg2000,video,4"), std::string::npos) << probe;
+        size_t audio = 0;
+        for (size_t at = probe.find("pcm_s24le,audio,4"); at != std::string::npos;
+             at = probe.find("pcm_s24le,audio,4", at + 1))
+            ++audio;
+        EXPECT_EQ(audio, 4u) << probe;
+        std::remove(path.c_str());
+    }
+}
+
+}  // namespace
