@@ -177,6 +177,9 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         return MUX_E_BAD_PARAMETER;
     mxf_layout_settings* layout = context_->layout.get();
     partition->SetSettings(layout);
+    if (Profile() == 18 && std::strcmp(partition->GetName(), "BodyIndexPartition") == 0)
+        if (CIndexTable* last = partition->GetLastIndexTable())
+            last->SetKAG(4);
     const uint8_t kind = PackKind(partition);
     const uint32_t output = context_->output_index;
     const uint64_t position = engine_->GetOutputBytes(output);
