@@ -9,8 +9,7 @@ command -v make >/dev/null || need+=(make)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The end-to-end tests read the produced files back with these.
-command -v ffmpeg >/dev/null || need+=(ffmpeg)
-command -v ffprobe >/dev/null || need+=(ffmpeg)
+{ command -v ffmpeg && command -v ffprobe; } >/dev/null || need+=(ffmpeg)
 command -v mediainfo >/dev/null || need+=(mediainfo)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
