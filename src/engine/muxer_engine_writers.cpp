@@ -113,7 +113,7 @@ int CMuxerEngine::AddSystemItem(const mux_track_info& track, CEditUnit& eu, bool
     return rc;
 }
 
-int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
+int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& /*file*/, mux_track_info& track,
                                  CEditUnit& eu, mux_index_triple* triple, uint32_t* frame_number)
 {
     const uint32_t profile = settings_.profile_index;
@@ -129,7 +129,6 @@ int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_i
         *frame_number = FrameNumberFromTimestamp(au.pts, settings_.framerate);
     payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
     const mux_picture_info info = PictureInfo(au);
-    (void)file;
     const int rc = eu.AddPictureItem(&track, &payload.block, static_cast<uint32_t>(au.size),
                                      triple ? &info : nullptr);
     if (rc < 0)
@@ -162,7 +161,7 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
     return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), count, number);
 }
 
-int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
+int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& /*file*/, mux_track_info& track,
                               CEditUnit& eu, mux_index_triple* triple, bool anc)
 {
     if (settings_.operation_pattern == 2)
@@ -174,7 +173,6 @@ int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info
     if (!bytes)
         return MUX_E_NO_MEMORY;
     payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
-    (void)file;
     const uint32_t size = static_cast<uint32_t>(au.size);
     const int rc = anc ? eu.AddANCDataItem(&track, &payload.block, size)
                        : eu.AddVBIDataItem(&track, &payload.block, size);
