@@ -237,6 +237,9 @@ TEST(EndToEnd, Op1aJpeg2000WithPcm)
                                std::to_string(kFrames) + "\n");
     EXPECT_EQ(MediaInfo(path, "General;%Format%|%VideoCount%|%AudioCount%|%Duration%"),
               "MXF|1|1|480\n");
+    // A sound descriptor whose ContainerDuration stayed 0 makes ffprobe
+    // report an empty audio stream.
+    EXPECT_EQ(e2e::Probe(path, "codec_type,duration"), "video,0.480000\naudio,0.480000\n");
     // The essence ffmpeg takes out is what went in.
     const std::string j2k = TempPath("out.j2c"), pcm = TempPath("out.pcm");
     Shell("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f image2pipe '" + j2k + "' -map 0:a -c copy -f s24le '" +

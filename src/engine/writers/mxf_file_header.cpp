@@ -427,7 +427,9 @@ int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
         if (!name)
             continue;
         const uint64_t duration = mode == 3 ? t->edit_units_written : total_edit_units_;
-        if (auto* d = dynamic_cast<CFileDescriptor*>(fp->FindDescriptor(name, t->track_id)))
+        // Sound and data descriptors carry the file-descriptor properties
+        // themselves; they are not picture-style container descriptors.
+        if (auto* d = dynamic_cast<CLeafFileDescriptor*>(fp->FindDescriptor(name, t->track_id)))
             d->containerDuration = duration;
     }
     return 0;
