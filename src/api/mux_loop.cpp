@@ -182,13 +182,19 @@ extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
                 const int pulled = PullInput(inst, in);
                 const uint32_t total = InputQueueTotal(in);
                 if (pulled == kPullLastPiece || (reference_set && total >= reference)) {
-                    if (!reference_set) {
-                        reference_set = true;
-                        reference = total;
-                    }
                     OsLockEnter(&in->lock);
                     end_of_stream(in);
                     OsLockLeave(&in->lock);
+                    // The reference counts what the first ended input has
+                    // delivered in all: its last parse step and the finish
+                    // push the units that the parser still held (the last
+                    // one, those waiting for reordering, or all of them when
+                    // the input was detected only now). The other inputs
+                    // end once they cover every one of them.
+                    if (!reference_set) {
+                        reference_set = true;
+                        reference = InputQueueTotal(in);
+                    }
                 } else if (pulled != 0) {
                     inst->sticky_error = 1;
                 }

@@ -277,3 +277,56 @@ TEST_F(MuxPipeline, ChunksLargerThanTheRing)
     EXPECT_EQ(g_errors[0],
               "Stream 0 - a time-stamped chunk of 2500000 bytes does not fit into the input buffer. Terminating");
 }
+
+// A video input and 2 s of 16-bit stereo PCM pulled by mxfMux in either
+// order. The first input to end sets the count of units the others must
+// reach before they end too; it is counted once its end has handed over
+// what the parser still held (its last frames, and all of them when the
+// input came in one piece before it could be detected). Every video frame
+// reaches the engine and the PCM covers all of them.
+TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
+{
+    Bytes pcm(2 * 48000 * 4);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<uint8_t>(i * 7 + i / 3);
+    stream_audio_format block{};
+    block.channels = 2;
+    block.bits_per_sample = 16;
+    block.samples_per_sec = 48000;
+    qd_stream_format_t declared{};
+    declared.media_type = PCM;
+    declared.pbFormat = &block;
+    struct Case {
+        const char* fixture;
+        size_t frames;
+        uint32_t video_piece, pcm_piece;
+        bool video_first;
+    };
+    const Case cases[] = {
+        {"h264/high_1080p25_bframes.h264", 10, 1u << 20, 65536, true},
+        {"h264/high_1080p25_bframes.h264", 10, 1u << 20, 65536, false},
+        {"h264/high_1080p25_bframes.h264", 10, 8192, 16384, true},
+        {"mpeg2/m2v_1080i25_420_open.m2v", 6, 1u << 20, 16384, true},
+        {"vc3/vc3_1280x720_cid1274.dnxhd", 2, 1u << 20, 4096, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " pieces " + std::to_string(c.video_piece) + "/" +
+                     std::to_string(c.pcm_piece) + (c.video_first ? " video first" : " PCM first"));
+        TearDown();
+        SetUp();
+        inst_->settings.framerate = FRAMERATE25;
+        MemoryInput video(Load(c.fixture)), audio(pcm);
+        video.piece = c.video_piece;
+        audio.piece = c.pcm_piece;
+        for (MemoryInput* in : c.video_first ? std::vector{&video, &audio} : std::vector{&audio, &video})
+            ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &in->bs), 0);
+        ASSERT_EQ(audio.bs.auxinfo(&audio.bs, 0, AUXID_STREAM_FORMAT, &declared, sizeof declared), 0u);
+        EXPECT_EQ(mxfMux(inst_), 0);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        const uint32_t video_id = c.video_first ? 0 : 1;
+        EXPECT_EQ(UnitCount(video_id), c.frames);
+        EXPECT_TRUE(Concatenated(video_id) == video.data);
+        EXPECT_GE(UnitCount(1 - video_id), c.frames);
+        mxfMuxDone(inst_, 0);
+    }
+}
