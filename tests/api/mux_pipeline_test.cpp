@@ -330,3 +330,30 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
         mxfMuxDone(inst_, 0);
     }
 }
+
+// Bytes in front of the first frame of a VC-3 or JPEG 2000 stream belong to
+// no frame: the first unit starts at the first frame header, and every
+// frame reaches the engine as it is in the stream.
+TEST_F(MuxPipeline, BytesBeforeTheFirstFrameBelongToNoFrame)
+{
+    struct Case {
+        const char* fixture;
+        size_t frames;
+    };
+    const Case cases[] = {
+        {"vc3/vc3_1280x720_cid1274.dnxhd", 2},
+        {"j2k/j2k_2048x1080_yuv422p10.j2c", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TearDown();
+        SetUp();
+        const Bytes stream = Load(c.fixture);
+        Bytes late(1000, 0);
+        late.insert(late.end(), stream.begin(), stream.end());
+        EXPECT_EQ(Run(Route::Bufstream, "", late), 0);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_EQ(muxer_->units.size(), c.frames);
+        EXPECT_TRUE(Concatenated() == stream);
+    }
+}

@@ -21,6 +21,8 @@ void CEventConsumerJ2K::Notify(SPL::StreamStateHelper* source)
         return;
     if (siz_.IsValid())
         pending_ = 1;
+    else
+        au_start_ = static_cast<int64_t>(event->GetPosition());  // bytes before the first codestream are no frame's
     EmitAccessUnit(static_cast<int64_t>(event->GetPosition()));
     siz_ = *siz;
     stage_ = kStageSiz;

@@ -15,6 +15,8 @@ void CEventConsumerVC3::Notify(SPL::StreamStateHelper* source)
         return;
     if (header_.IsValid())
         pending_ = 1;
+    else
+        au_start_ = static_cast<int64_t>(event->GetPosition());  // bytes before the first frame are no frame's
     const uint32_t field_code = header->interlace_code & 3u;
     if (first_field_code_ == 0xFFFFFFFFu)
         first_field_code_ = field_code;
