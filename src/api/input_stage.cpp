@@ -110,6 +110,12 @@ bool DetectInputStream(mux_input* in)
     return in->parser_manager && in->parser_manager->Detect() == 0;
 }
 
+void RelaxInputDetection(mux_input* in)
+{
+    if (in->parser_manager)
+        in->parser_manager->RelaxDetection();
+}
+
 void DrainInputParser(mux_input* in)
 {
     CParserManager* manager = in->parser_manager;

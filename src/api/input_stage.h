@@ -30,6 +30,9 @@ bool SetInputPcmFormat(mux_input* input, uint32_t frame_rate_code);
 // One detection attempt on the buffered bytes: true when the stream was
 // detected and its set-up published.
 bool DetectInputStream(mux_input* input);
+// End of input: later detection attempts take the buffered bytes as the
+// whole stream.
+void RelaxInputDetection(mux_input* input);
 // Parses what the ring holds: PCM inputs cut blocks, others drain their
 // parser.
 void DrainInputParser(mux_input* input);

@@ -95,7 +95,13 @@ void end_of_stream(mux_input* in)
                                      static_cast<int>(in->index));
         return;
     }
-    if (!in->parser_manager || (!in->set_up && !TryDetect(in))) {
+    // Detection waits for the start of a second unit; at the end of the
+    // input a stream of one frame gets a last attempt without that demand.
+    if (in->parser_manager && !in->set_up && !TryDetect(in)) {
+        RelaxInputDetection(in);
+        TryDetect(in);
+    }
+    if (!in->parser_manager || !in->set_up || inst->sticky_error) {
         inst->callbacks.error_hook(inst->callbacks.context, "end_of_stream - Input stream %d was not detected.",
                                    static_cast<int>(in->index));
         inst->sticky_error = 1;

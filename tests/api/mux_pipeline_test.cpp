@@ -331,6 +331,48 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
     }
 }
 
+// A stream of a single frame has no second frame to confirm its format
+// while bytes still come; at its end it is detected all the same and its
+// frame handed over whole, by every route. A frame behind more than a
+// mebibyte of other bytes (as large as the largest single frames) is found
+// too, although the bytes before it were probed already.
+TEST_F(MuxPipeline, SingleFrameStreamsAreDetectedAtTheirEnd)
+{
+    const char* const fixtures[] = {
+        "vc3/vc3_1920x1080_cid1253.dnxhd",
+        "vc3/vc3_256x144_cid1270.dnxhd",
+        "j2k/j2k_4096x2160_rgb24.j2c",
+    };
+    for (const char* fixture : fixtures) {
+        for (Route route : {Route::File, Route::Bufstream, Route::Pushed}) {
+            SCOPED_TRACE(std::string(fixture) + " route " + std::to_string(static_cast<int>(route)));
+            TearDown();
+            SetUp();
+            const Bytes frame = Load(fixture);
+            EXPECT_EQ(Run(route, fixture, frame), 0);
+            EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+            ASSERT_EQ(muxer_->units.size(), 1u);
+            EXPECT_TRUE(muxer_->units[0].bytes == frame);
+            EXPECT_EQ(muxer_->ended_streams, std::vector<uint32_t>{0});
+        }
+    }
+
+    TearDown();
+    SetUp();
+    const Bytes frame = Load("vc3/vc3_1920x1080_cid1253.dnxhd");
+    Bytes late(1300000, 0);
+    late.insert(late.end(), frame.begin(), frame.end());
+    MemoryInput input(late);
+    input.piece = 65536;
+    ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &input.bs), 0);
+    EXPECT_EQ(mxfMux(inst_), 0);
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    ASSERT_EQ(muxer_->units.size(), 1u);
+    EXPECT_EQ(muxer_->units[0].bytes.size(), frame.size());
+    EXPECT_TRUE(muxer_->units[0].bytes == frame);
+    mxfMuxDone(inst_, 0);
+}
+
 // Bytes in front of the first frame of a VC-3 or JPEG 2000 stream belong to
 // no frame: the first unit starts at the first frame header, and every
 // frame reaches the engine as it is in the stream.

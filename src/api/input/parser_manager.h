@@ -71,6 +71,15 @@ public:
     virtual int Detect();
     // End of input: a last parse pass, then the end flag.
     virtual void Finish();
+    // No more bytes will come: later detections no longer ask for the start
+    // of a following unit after the first one (a stream of one frame, or
+    // whose last frame ends the input, is complete), and the next probe runs
+    // even over bytes that were probed before.
+    void RelaxDetection()
+    {
+        strict_ = 0;
+        failed_probe_bytes_ = 0;
+    }
     // PCM format of the input; a plain manager carries no PCM. False.
     virtual bool SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame_rate_code);
     // Converts a block read out of the ring to the output packing on its way
