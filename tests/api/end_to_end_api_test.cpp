@@ -34,20 +34,44 @@ void CollectError(void*, const char* text, ...)
     g_errors += "; ";
 }
 
+// Raw 16-bit stereo PCM at 48 kHz to mux after the files, with the video
+// frame-rate code that cuts it into blocks.
+struct PcmInput {
+    std::string path;
+    uint32_t frame_rate_code;
+};
+
 // Muxes the inputs into one streamed output file with the default preset.
-std::string MuxFiles(const std::vector<std::string>& inputs, const std::string& out_path)
+std::string MuxFiles(const std::vector<std::string>& inputs, const std::string& out_path,
+                     const PcmInput* pcm = nullptr)
 {
     mxf_m_settings settings{};
     mxfMuxDefaults(&settings, 0);
     qd_callbacks_t callbacks{};
     g_errors.clear();
     callbacks.error_hook = CollectError;
+    if (pcm)
+        settings.framerate = pcm->frame_rate_code;
     mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
     if (!inst)
         return "no instance";
     for (const std::string& in : inputs)
         if (mxfMuxAddInputFile(inst, nullptr, in.c_str()) != 0)
             return "input " + in;
+    bufstream* audio = nullptr;
+    if (pcm) {
+        audio = OpenFileBufstreamForRead(pcm->path.c_str(), 1 << 16);
+        stream_audio_format block{};
+        block.channels = 2;
+        block.bits_per_sample = 16;
+        block.samples_per_sec = 48000;
+        qd_stream_format_t format{};
+        format.media_type = PCM;
+        format.pbFormat = &block;
+        if (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 ||
+            audio->auxinfo(audio, 0, AUXID_STREAM_FORMAT, &format, sizeof format) != 0)
+            return "pcm input";
+    }
     bufstream* out = OpenFileBufstreamForWrite(out_path.c_str(), 1 << 20, 0, nullptr);
     if (!out || mxfMuxAddOutputStream(inst, nullptr, out) != 0)
         return "output";
@@ -56,6 +80,10 @@ std::string MuxFiles(const std::vector<std::string>& inputs, const std::string& 
     mxfMuxFree(inst);
     out->done(out, 0);
     out->free(out);
+    if (audio) {
+        audio->done(audio, 0);
+        audio->free(audio);
+    }
     return rc == 0 && done == 0 ? "" : "mux " + std::to_string(rc) + " done " + std::to_string(done) + ": " + g_errors;
 }
 
@@ -115,6 +143,57 @@ TEST(EndToEndApi, EachVideoFormatComesOutWhole)
         }
         std::remove(path.c_str());
     }
+}
+
+// Every fixture muxed with two seconds of PCM, which covers all of its
+// frames: the file holds every frame of the input (ffprobe counts both) and
+// as many audio frames. Inputs of one frame or pulled in one piece, and
+// streams whose last frames the parser holds until the end, all come out
+// whole.
+TEST(EndToEndApi, EveryFrameComesOutBesidePcm)
+{
+    if (!HaveTool("ffprobe") || !HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffprobe and ffmpeg are needed";
+    const std::string pcm = "/tmp/qd_e2e_pcm_" + std::to_string(getpid()) + ".raw";
+    Shell("ffmpeg -v error -y -f lavfi -i sine=r=48000 -t 2 -ac 2 -f s16le '" + pcm + "'");
+    struct Case {
+        const char* fixture;
+        uint32_t frame_rate_code;
+    };
+    const Case cases[] = {
+        {"h264/high_1080p25_bframes.h264", FRAMERATE25},
+        {"h264/high_1080i25_mbaff_bframes.h264", FRAMERATE25},
+        {"h264/main_360p2997_hrd_sei.h264", FRAMERATE29},
+        {"mpeg2/m2v_1080i25_420_open.m2v", FRAMERATE25},
+        {"dv/dvhd_1080i25.dv", FRAMERATE25},
+        {"dv/dv25_576i25.dv", FRAMERATE25},
+        {"vc3/vc3_1280x720_cid1274.dnxhd", FRAMERATE25},
+        {"vc3/vc3_1920x1080_cid1253.dnxhd", FRAMERATE25},
+        {"vc3/vc3_256x144_cid1270.dnxhd", FRAMERATE25},
+        {"j2k/j2k_4096x2160_rgb24.j2c", FRAMERATE25},
+        {"j2k/j2k_2048x1080_yuv422p10.j2c", FRAMERATE25},
+        {"j2k/jp2_2048x1080_rgb16.jp2", FRAMERATE25},
+    };
+    // The frame count ffprobe reads of the first stream of a kind ("" when
+    // it reads none).
+    auto frames = [](const std::string& path, const char* kind) {
+        const std::string text = Shell(std::string("ffprobe -v error -count_frames -select_streams ") + kind +
+                                       ":0 -show_entries stream=nb_read_frames -of csv=p=0 '" + path + "'");
+        return text.substr(0, text.find_first_not_of("0123456789"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string in = Data(c.fixture);
+        const std::string path = "/tmp/qd_e2e_pcm_" + std::to_string(getpid()) + ".mxf";
+        const PcmInput audio{pcm, c.frame_rate_code};
+        ASSERT_EQ(MuxFiles({in}, path, &audio), "");
+        const std::string expected = frames(in, "v");
+        ASSERT_NE(expected, "");
+        EXPECT_EQ(frames(path, "v"), expected);
+        EXPECT_EQ(frames(path, "a"), expected);
+        std::remove(path.c_str());
+    }
+    std::remove(pcm.c_str());
 }
 
 }  // namespace
