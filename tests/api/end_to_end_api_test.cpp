@@ -11,6 +11,7 @@
 
 #include "../engine/external_tools.h"
 #include "../engine/mxf_structure_reader.h"
+#include "declared_pcm.h"
 #include "common/file_bufstream.h"
 #include "qd_mux_mxf.h"
 
@@ -61,15 +62,8 @@ std::string MuxFiles(const std::vector<std::string>& inputs, const std::string& 
     bufstream* audio = nullptr;
     if (pcm) {
         audio = OpenFileBufstreamForRead(pcm->path.c_str(), 1 << 16);
-        stream_audio_format block{};
-        block.channels = 2;
-        block.bits_per_sample = 16;
-        block.samples_per_sec = 48000;
-        qd_stream_format_t format{};
-        format.media_type = PCM;
-        format.pbFormat = &block;
-        if (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 ||
-            audio->auxinfo(audio, 0, AUXID_STREAM_FORMAT, &format, sizeof format) != 0)
+        DeclaredPcm stereo(2, 16);
+        if (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 || stereo.SendTo(audio) != 0)
             return "pcm input";
     }
     bufstream* out = OpenFileBufstreamForWrite(out_path.c_str(), 1 << 20, 0, nullptr);

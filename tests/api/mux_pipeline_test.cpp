@@ -13,6 +13,7 @@
 
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "declared_pcm.h"
 #include "memory_input.h"
 #include "scripted_muxer.h"
 
@@ -234,13 +235,7 @@ TEST_F(MuxPipeline, FullQueueLetsTheOtherPulledInputsRun)
 // is refused with a message instead of waiting for room that never comes.
 TEST_F(MuxPipeline, ChunksLargerThanTheRing)
 {
-    stream_audio_format block{};
-    block.channels = 1;
-    block.bits_per_sample = 16;
-    block.samples_per_sec = 48000;
-    qd_stream_format_t pcm{};
-    pcm.media_type = PCM;
-    pcm.pbFormat = &block;
+    DeclaredPcm mono(1, 16);
     inst_->settings.framerate = FRAMERATE25;
 
     Bytes samples(3840 + 1536000);
@@ -250,7 +245,7 @@ TEST_F(MuxPipeline, ChunksLargerThanTheRing)
     pushed.piece = 1536000;
     bufstream* bs = &pushed.bs;
     ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
-    ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, &pcm, sizeof pcm), 0u);
+    ASSERT_EQ(mono.SendTo(bs), 0u);
     for (uint32_t size : {3840u, 1536000u}) {
         sample_info_16 info{};
         info.size = size;
@@ -268,7 +263,7 @@ TEST_F(MuxPipeline, ChunksLargerThanTheRing)
     MemoryInput big(Bytes(2500000, 0));
     bs = &big.bs;
     ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
-    ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, &pcm, sizeof pcm), 0u);
+    ASSERT_EQ(mono.SendTo(bs), 0u);
     sample_info_16 info{};
     info.size = 2500000;
     info.timestamp = 0;
@@ -289,13 +284,7 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
     Bytes pcm(2 * 48000 * 4);
     for (size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = static_cast<uint8_t>(i * 7 + i / 3);
-    stream_audio_format block{};
-    block.channels = 2;
-    block.bits_per_sample = 16;
-    block.samples_per_sec = 48000;
-    qd_stream_format_t declared{};
-    declared.media_type = PCM;
-    declared.pbFormat = &block;
+    DeclaredPcm stereo(2, 16);
     struct Case {
         const char* fixture;
         size_t frames;
@@ -320,7 +309,7 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
         audio.piece = c.pcm_piece;
         for (MemoryInput* in : c.video_first ? std::vector{&video, &audio} : std::vector{&audio, &video})
             ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &in->bs), 0);
-        ASSERT_EQ(audio.bs.auxinfo(&audio.bs, 0, AUXID_STREAM_FORMAT, &declared, sizeof declared), 0u);
+        ASSERT_EQ(stereo.SendTo(&audio.bs), 0u);
         EXPECT_EQ(mxfMux(inst_), 0);
         EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
         const uint32_t video_id = c.video_first ? 0 : 1;
