@@ -151,6 +151,20 @@ int AddOutput(mux_instance* inst, const char* name, bufstream* bs)
     return 0;
 }
 
+// The slots the library calls on a host bufstream: an input that mxfMux
+// pulls is asked for each piece (request) and read (copybytes); an output
+// takes appended bytes (copybytes) and positioned writes and sample
+// messages (auxinfo). A bufstream without them is an invalid argument.
+bool CanPull(const bufstream* bs)
+{
+    return bs->request && bs->copybytes;
+}
+
+bool CanTakeOutput(const bufstream* bs)
+{
+    return bs->copybytes && bs->auxinfo;
+}
+
 }  // namespace
 
 extern "C" QD_MUX_API int mxfMuxAddInputFile(mux_instance* inst, const mxf_input_options* options, const char* name)
@@ -166,7 +180,7 @@ extern "C" QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* inst, const mxf_inp
 {
     if (!inst)
         return 1;
-    if (!bs)
+    if (!bs || !CanPull(bs))
         return Refuse(inst, "M406:Invalid input bufstream parameter");
     return AddInput(inst, nullptr, bs, true, options);
 }
@@ -193,7 +207,7 @@ extern "C" QD_MUX_API int mxfMuxAddOutputFileBS(mux_instance* inst, const void*,
 {
     if (!inst)
         return 1;
-    if (!bs)
+    if (!bs || !CanTakeOutput(bs))
         return Refuse(inst, "M406:Invalid output bufstream parameter");
     return AddOutput(inst, nullptr, bs);
 }
@@ -203,7 +217,7 @@ extern "C" QD_MUX_API int mxfMuxAddOutputStream(mux_instance* inst, const void*,
     if (!inst)
         return 1;
     inst->streamed_output = 1;  // set even when the call then fails
-    if (!bs)
+    if (!bs || !CanTakeOutput(bs))
         return Refuse(inst, "M413:Invalid output stream parameter");
     return AddOutput(inst, nullptr, bs);
 }

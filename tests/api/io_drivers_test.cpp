@@ -84,6 +84,7 @@ struct HostStream {
     {
         bs.usable_bytes = [](bufstream*) -> uint32_t { return 7; };
         bs.chunk_size = [](bufstream*) -> uint32_t { return 4096; };
+        bs.request = [](bufstream* b, uint32_t) -> uint8_t* { return Of(b)->appended.data(); };
         bs.copybytes = [](bufstream* b, uint8_t* p, uint32_t n) -> uint32_t {
             HostStream* h = Of(b);
             const uint32_t take = n < h->accept_limit ? n : h->accept_limit;
@@ -245,6 +246,43 @@ TEST_F(MuxDrivers, AddInputChecksOptionsFilesAndSizes)
 
     mxfMuxAddOutputStream(inst_, nullptr, nullptr);
     EXPECT_EQ(inst_->streamed_output, 1u);
+}
+
+// A host bufstream without a slot the library calls on it is refused by the
+// add function with its invalid-parameter message: a pulled input must have
+// request and copybytes, an output copybytes and auxinfo.
+TEST_F(MuxDrivers, AddFunctionsRefuseBufstreamsWithoutTheSlotsTheyNeed)
+{
+    using AddFn = int (*)(mux_instance*, bufstream*);
+    struct Case {
+        AddFn add;
+        void (*clear)(bufstream&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddInputFileBS(i, nullptr, b); },
+         [](bufstream& b) { b.request = nullptr; }, "M406:Invalid input bufstream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddInputFileBS(i, nullptr, b); },
+         [](bufstream& b) { b.copybytes = nullptr; }, "M406:Invalid input bufstream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputFileBS(i, nullptr, b); },
+         [](bufstream& b) { b.copybytes = nullptr; }, "M406:Invalid output bufstream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputFileBS(i, nullptr, b); },
+         [](bufstream& b) { b.auxinfo = nullptr; }, "M406:Invalid output bufstream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputStream(i, nullptr, b); },
+         [](bufstream& b) { b.copybytes = nullptr; }, "M413:Invalid output stream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputStream(i, nullptr, b); },
+         [](bufstream& b) { b.auxinfo = nullptr; }, "M413:Invalid output stream parameter"},
+    };
+    for (const Case& c : cases) {
+        m_.errors.clear();
+        HostStream& host = Host();
+        c.clear(host.bs);
+        EXPECT_EQ(c.add(inst_, &host.bs), 1) << c.message;
+        EXPECT_EQ(m_.errors, std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(inst_->input_count, 0u);
+    EXPECT_EQ(inst_->output_count, 0u);
+    EXPECT_EQ(inst_->sticky_error, 0u);
 }
 
 // After mxfMuxDone a host bufstream has its own auxinfo slot and user pointer
