@@ -5,6 +5,7 @@
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "common/media_type.h"
 #include "engine/imuxer.h"
 
 namespace {
@@ -59,17 +60,24 @@ void AnswerQueueState(const mux_input* in, void* info)
 }
 
 // A declared format whose extra bytes are announced but absent cannot be
-// copied: refused before the set-up sees it.
+// copied, and audio without its format block has no channels, width or
+// rate to cut its samples by: both are refused before the set-up sees them.
 void DeclareFormat(mux_input* in, const void* info, uint32_t size)
 {
     if (!info || size < sizeof(qd_stream_format_t))
         return;
     qd_stream_format_t format;
     std::memcpy(&format, info, sizeof format);
+    const qd_callbacks_t& cb = in->owner->callbacks;
     if (format.cbExtraBytes != 0 && !format.pbExtraData) {
-        in->owner->callbacks.error_hook(in->owner->callbacks.context,
-                                        "Stream %d: the declared format announces %d extra bytes but carries none",
-                                        static_cast<int>(in->index), static_cast<int>(format.cbExtraBytes));
+        cb.error_hook(cb.context, "Stream %d: the declared format announces %d extra bytes but carries none",
+                      static_cast<int>(in->index), static_cast<int>(format.cbExtraBytes));
+        in->owner->sticky_error = 1;
+        return;
+    }
+    if (IsAudioMediaType(static_cast<int32_t>(format.media_type)) && !format.pbFormat) {
+        cb.error_hook(cb.context, "Stream %d: the declared audio format carries no audio format block",
+                      static_cast<int>(in->index));
         in->owner->sticky_error = 1;
         return;
     }

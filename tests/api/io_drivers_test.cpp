@@ -343,6 +343,48 @@ TEST_F(MuxDrivers, HookChecksItsPayloads)
     EXPECT_EQ(bs->auxinfo(bs, 0, AUXID_QUEUE_STATE, record, 36), 0xFFFFFFFFu);
 }
 
+// A declared format the set-up could not use is refused at once with a
+// message and the sticky error: extra bytes announced but absent, and audio
+// without its format block. Video without a block is detected from its
+// bytes and stays accepted.
+TEST_F(MuxDrivers, DeclaredFormatsWithoutTheirBlocksAreRefused)
+{
+    static stream_audio_format audio_block{};
+    struct Case {
+        uint32_t media_type;
+        bool with_block;
+        uint16_t extra_bytes;
+        const char* message;  // null: accepted
+    };
+    const Case cases[] = {
+        {H264, false, 16, "Stream 0: the declared format announces 16 extra bytes but carries none"},
+        {PCM, false, 0, "Stream 0: the declared audio format carries no audio format block"},
+        {BWF, false, 0, "Stream 0: the declared audio format carries no audio format block"},
+        {PCM, true, 0, nullptr},
+        {H264, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        HostStream& host = Host();
+        ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, &host.bs), 0);
+        qd_stream_format_t format{};
+        format.media_type = c.media_type;
+        format.pbFormat = c.with_block ? &audio_block : nullptr;
+        format.cbExtraBytes = c.extra_bytes;
+        const uint32_t answer = host.bs.auxinfo(&host.bs, 0, AUXID_STREAM_FORMAT, &format, sizeof format);
+        SCOPED_TRACE(c.media_type);
+        if (c.message) {
+            EXPECT_EQ(answer, 0xFFFFFFFFu);
+            EXPECT_EQ(m_.errors, std::vector<std::string>{c.message});
+            EXPECT_EQ(inst_->sticky_error, 1u);
+        } else {
+            EXPECT_EQ(answer, 0u);
+            EXPECT_EQ(m_.errors, std::vector<std::string>{});
+        }
+    }
+}
+
 // The output writer: an append goes through copybytes with a sample info of
 // its size and a sample end; bytes at an offset go only as a positioned
 // write; empty samples and samples without an output are dropped, the latter
