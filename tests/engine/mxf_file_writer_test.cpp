@@ -353,6 +353,12 @@ TEST(MxfFileWriter, FillTooSmallForItsKeyGrowsByOneGridStep)
     EXPECT_EQ(PartitionFillLength(1024, 1024 - 3, 512, 4), 515u);
     EXPECT_EQ(PartitionFillLength(1024, 1024, 512, 4), 0u);
     EXPECT_EQ(PartitionFillLength(1024, 2000, 512, 4), 0u);
+    // A fixed header size has no grid: the gap becomes the smallest item
+    // (key and length), which is still a whole fill item.
+    EXPECT_EQ(PartitionFillLength(0x7F6C, 0x7F6C - 5, 0, 4), 20u);
+    EXPECT_EQ(PartitionFillLength(0x20000, 0x20000 - 1, 0, 8), 24u);
+    EXPECT_EQ(PartitionFillLength(0x7F6C, 0x7F6C - 20, 0, 4), 20u);
+    EXPECT_EQ(PartitionFillLength(0x7F6C, 0x7F6C - 300, 0, 4), 300u);
 }
 
 }  // namespace

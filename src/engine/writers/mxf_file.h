@@ -42,7 +42,9 @@ bool IsMpeg2FrameWrapping(const UL* label);
 
 // The fill that follows a partition written with a fixed target size:
 // target minus content, grown by whole grid steps while the gap is not 0
-// but too small for a fill key and its BER length. grid 0 leaves it as is.
+// but too small for a fill key and its BER length. With grid 0 (a fixed
+// partition size) such a gap becomes the smallest fill item, ending the
+// partition a few bytes past its target.
 uint64_t PartitionFillLength(uint64_t target, uint64_t content, uint64_t grid,
                              uint32_t ber_length_size);
 

@@ -39,6 +39,8 @@ uint64_t PartitionFillLength(uint64_t target, uint64_t content, uint64_t grid,
     if (grid != 0)
         while (fill < minimum)
             fill += grid;
+    else if (fill < minimum)
+        fill = minimum;  // overshoots a fixed size rather than failing the write
     return fill;
 }
 
