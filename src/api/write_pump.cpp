@@ -156,7 +156,8 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
         } else {
             // Set up, every input has data and the ring stays too full for
             // the rest of the chunk: make room by parsing and draining, then
-            // write what fits of a chunk without a time stamp.
+            // write what fits of a chunk without a time stamp, or a
+            // time-stamped chunk whole once the ring holds all of it.
             ParseAndDrain(in, true);
             if (inst->sticky_error)
                 break;
@@ -166,9 +167,12 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
             if (room == 0 && InputQueueCount(in) == 0)
                 return Fail(in, "Stream %d - an access unit does not fit into the input buffer of %llu bytes. Terminating",
                             InputRingCapacity(in));
-            if (!chunk.timestamp_valid && room > 0) {
-                if (!WriteFromBufstream(in, chunk, remaining < room ? remaining : room, remaining))
+            const uint64_t fits = chunk.timestamp_valid ? (room >= remaining ? remaining : 0)
+                                                        : (remaining < room ? remaining : room);
+            if (fits > 0) {
+                if (!WriteFromBufstream(in, chunk, fits, remaining))
                     return Fail(in, kNothingDelivered, remaining);
+                chunk.timestamp_valid = 0;
                 continue;
             }
             if (in->pulled)

@@ -230,38 +230,41 @@ TEST_F(MuxPipeline, FullQueueLetsTheOtherPulledInputsRun)
 }
 
 // A mono 16-bit PCM input has a ring of 2,000,000 bytes. Once the input is
-// set up, a pushed chunk of more than half of it still goes in, piece by
-// piece as the ring drains; a time-stamped chunk larger than the whole ring
-// is refused with a message instead of waiting for room that never comes.
+// set up, a pushed chunk of more than half of it still goes in: without a
+// time stamp piece by piece as the ring drains, with one whole once the
+// drained ring holds it. A time-stamped chunk larger than the whole ring is
+// refused with a message instead of waiting for room that never comes.
 TEST_F(MuxPipeline, ChunksLargerThanTheRing)
 {
     DeclaredPcm mono(1, 16);
-    inst_->settings.framerate = FRAMERATE25;
-
     Bytes samples(3840 + 1536000);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<uint8_t>(i * 31 + i / 7);
-    MemoryInput pushed(samples);
-    pushed.piece = 1536000;
-    bufstream* bs = &pushed.bs;
-    ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
-    ASSERT_EQ(mono.SendTo(bs), 0u);
-    for (uint32_t size : {3840u, 1536000u}) {
-        sample_info_16 info{};
-        info.size = size;
-        info.timestamp = INT64_MAX;
-        ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info), 0u);
-        ASSERT_TRUE(inst_->inputs[0]->set_up);
+    for (int64_t second_timestamp : {INT64_MAX, int64_t{0}}) {
+        SCOPED_TRACE(second_timestamp);
+        inst_->settings.framerate = FRAMERATE25;
+        MemoryInput pushed(samples);
+        pushed.piece = 1536000;
+        bufstream* bs = &pushed.bs;
+        ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
+        ASSERT_EQ(mono.SendTo(bs), 0u);
+        for (uint32_t size : {3840u, 1536000u}) {
+            sample_info_16 info{};
+            info.size = size;
+            info.timestamp = size == 3840u ? INT64_MAX : second_timestamp;
+            ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info), 0u);
+            ASSERT_TRUE(inst_->inputs[0]->set_up);
+        }
+        ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_END_OF_STREAM, nullptr, 0), 0u);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_EQ(UnitCount(0), 401u);  // 1920 samples (3840 bytes) per frame
+        EXPECT_TRUE(Concatenated(0) == samples);
+        TearDown();  // before the host's bufstream goes
+        SetUp();
     }
-    ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_END_OF_STREAM, nullptr, 0), 0u);
-    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
-    EXPECT_EQ(UnitCount(0), 401u);  // 1920 samples (3840 bytes) per frame
-    EXPECT_TRUE(Concatenated(0) == samples);
 
-    TearDown();
-    SetUp();
     MemoryInput big(Bytes(2500000, 0));
-    bs = &big.bs;
+    bufstream* bs = &big.bs;
     ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
     ASSERT_EQ(mono.SendTo(bs), 0u);
     sample_info_16 info{};
