@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "qd_mux_mxf.h"
 
@@ -176,7 +177,7 @@ static int count_abort(void* ctx)
     return abort_after >= 0 && ++abort_calls > abort_after;
 }
 
-static mux_instance* new_mux(messages* m, int with_abort)
+static mux_instance* new_mux_with(messages* m, int with_abort, uint32_t pattern)
 {
     qd_callbacks_t cb;
     mux_ext_callbacks ext;
@@ -189,7 +190,13 @@ static mux_instance* new_mux(messages* m, int with_abort)
     ext.abort_poll = count_abort;
     mxfMuxDefaults(&s, 0);
     s.framerate = FRAMERATE25;
+    s.operation_pattern = pattern;
     return mxfMuxNew(&cb, with_abort ? &ext : NULL, &s);
+}
+
+static mux_instance* new_mux(messages* m, int with_abort)
+{
+    return new_mux_with(m, with_abort, OPERATIONAL_PATTERN_OP1A);
 }
 
 static int declare_pcm(bufstream* bs, stream_audio_format* block, qd_stream_format_t* format)
@@ -299,6 +306,91 @@ static void mux_pushed(uint8_t* video, uint32_t video_size, uint8_t* pcm, uint32
     free(out.data);
 }
 
+/* OP-Atom: the video from its file (opened by the library) and the PCM from
+ * a bufstream, each into its own streamed output; both files are finished. */
+static void mux_atom_from_file(uint8_t* pcm, uint32_t pcm_size)
+{
+    messages m;
+    mem_in a;
+    mem_out out[2];
+    stream_audio_format block;
+    qd_stream_format_t format;
+    char path[1024];
+    mux_instance* mux = new_mux_with(&m, 0, OPERATIONAL_PATTERN_OPATOM);
+    EXPECT(mux != NULL);
+    if (!mux)
+        return;
+    snprintf(path, sizeof path, "%s/%s", QD_TEST_DATA_DIR, "h264/high_1080p25_bframes.h264");
+    init_in(&a, pcm, pcm_size);
+    init_out(&out[0]);
+    init_out(&out[1]);
+    EXPECT(mxfMuxAddInputFile(mux, NULL, path) == 0);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
+    EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out[0].bs) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out[1].bs) == 0);
+    EXPECT(mxfMux(mux) == 0);
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+    EXPECT(m.errors == 0);
+    if (m.errors)
+        fprintf(stderr, "OP-Atom: %s\n", m.last_error);
+    expect_finished_file(&out[0]);
+    expect_finished_file(&out[1]);
+    free(out[0].data);
+    free(out[1].data);
+}
+
+/* A stream cut in the middle of a picture still gives a finished file of
+ * the pictures before the cut; an empty file input ends without data and
+ * the other input is muxed alone. */
+static void mux_cut_and_empty(uint8_t* video, uint8_t* pcm, uint32_t pcm_size)
+{
+    messages m;
+    mem_in v, a;
+    mem_out out;
+    stream_audio_format block;
+    qd_stream_format_t format;
+    char path[1024];
+    FILE* f;
+    mux_instance* mux = new_mux(&m, 0);
+    EXPECT(mux != NULL);
+    if (!mux)
+        return;
+    init_in(&v, video, 20000);
+    init_out(&out);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &v.bs) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
+    EXPECT(mxfMux(mux) == 0);
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+    EXPECT(m.errors == 0);
+    expect_finished_file(&out);
+    free(out.data);
+
+    snprintf(path, sizeof path, "%s/qd_host_empty_%d.bin", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp",
+             (int)getpid());
+    f = fopen(path, "wb");
+    EXPECT(f != NULL);
+    if (!f)
+        return;
+    fclose(f);
+    mux = new_mux(&m, 0);
+    init_in(&a, pcm, pcm_size);
+    init_out(&out);
+    EXPECT(mxfMuxAddInputFile(mux, NULL, path) == 0);
+    EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
+    EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
+    EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
+    EXPECT(mxfMux(mux) == 0);
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+    EXPECT(m.errors == 0);
+    expect_finished_file(&out);
+    free(out.data);
+    remove(path);
+}
+
 /* Garbage declared as H.264, an input of 0 bytes, and an abort poll that
  * stops the run: each ends with its result, and Done and Free release
  * everything (LeakSanitizer checks). */
@@ -367,6 +459,8 @@ int main(void)
         pcm[i] = (uint8_t)(i * 7 + i / 3);
     mux_pulled(video, video_size, pcm, pcm_size);
     mux_pushed(video, video_size, pcm, pcm_size);
+    mux_atom_from_file(pcm, pcm_size);
+    mux_cut_and_empty(video, pcm, pcm_size);
     bad_runs(video, video_size);
     free(video);
     free(pcm);
