@@ -234,6 +234,23 @@ static void expect_finished_file(const mem_out* out)
     EXPECT(out->bad_rewrites == 0);
 }
 
+/* Runs mxfMux, ends and frees the instance, and expects no error and every
+ * output finished; the outputs' bytes are released. */
+static void run_to_finished(mux_instance* mux, const messages* m, mem_out* outs, int n_out)
+{
+    int i;
+    EXPECT(mxfMux(mux) == 0);
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+    EXPECT(m->errors == 0);
+    if (m->errors)
+        fprintf(stderr, "last error: %s\n", m->last_error);
+    for (i = 0; i < n_out; ++i) {
+        expect_finished_file(&outs[i]);
+        free(outs[i].data);
+    }
+}
+
 /* Pulled H.264 and PCM into one streamed output. */
 static void mux_pulled(uint8_t* video, uint32_t video_size, uint8_t* pcm, uint32_t pcm_size)
 {
@@ -253,14 +270,9 @@ static void mux_pulled(uint8_t* video, uint32_t video_size, uint8_t* pcm, uint32
     EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
     EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
-    EXPECT(mxfMux(mux) == 0);
-    EXPECT(mxfMuxDone(mux, 0) == 0);
-    mxfMuxFree(mux);
-    EXPECT(m.errors == 0);
-    expect_finished_file(&out);
+    run_to_finished(mux, &m, &out, 1);
     /* The host's bufstreams have their own slots back. */
     EXPECT(v.bs.auxinfo == in_aux && a.bs.auxinfo == in_aux);
-    free(out.data);
 }
 
 /* The same streams pushed piece by piece from this thread. */
@@ -329,16 +341,7 @@ static void mux_atom_from_file(uint8_t* pcm, uint32_t pcm_size)
     EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out[0].bs) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out[1].bs) == 0);
-    EXPECT(mxfMux(mux) == 0);
-    EXPECT(mxfMuxDone(mux, 0) == 0);
-    mxfMuxFree(mux);
-    EXPECT(m.errors == 0);
-    if (m.errors)
-        fprintf(stderr, "OP-Atom: %s\n", m.last_error);
-    expect_finished_file(&out[0]);
-    expect_finished_file(&out[1]);
-    free(out[0].data);
-    free(out[1].data);
+    run_to_finished(mux, &m, out, 2);
 }
 
 /* A stream cut in the middle of a picture still gives a finished file of
@@ -361,12 +364,7 @@ static void mux_cut_and_empty(uint8_t* video, uint8_t* pcm, uint32_t pcm_size)
     init_out(&out);
     EXPECT(mxfMuxAddInputFileBS(mux, NULL, &v.bs) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
-    EXPECT(mxfMux(mux) == 0);
-    EXPECT(mxfMuxDone(mux, 0) == 0);
-    mxfMuxFree(mux);
-    EXPECT(m.errors == 0);
-    expect_finished_file(&out);
-    free(out.data);
+    run_to_finished(mux, &m, &out, 1);
 
     snprintf(path, sizeof path, "%s/qd_host_empty_%d.bin", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp",
              (int)getpid());
@@ -382,12 +380,7 @@ static void mux_cut_and_empty(uint8_t* video, uint8_t* pcm, uint32_t pcm_size)
     EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
     EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
-    EXPECT(mxfMux(mux) == 0);
-    EXPECT(mxfMuxDone(mux, 0) == 0);
-    mxfMuxFree(mux);
-    EXPECT(m.errors == 0);
-    expect_finished_file(&out);
-    free(out.data);
+    run_to_finished(mux, &m, &out, 1);
     remove(path);
 }
 
