@@ -8,6 +8,7 @@
  * the tests); every picture is padded with stuffing zeros to 250,000 bytes
  * (50 Mbit/s at 25 frames per second) and the clip is repeated in memory. */
 #define _POSIX_C_SOURCE 200809L
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -167,8 +168,13 @@ static void sink_done(bufstream* bs, int32_t abort)
 
 static void on_error(void* ctx, const char* format, ...)
 {
+    va_list ap;
     (void)ctx;
-    fprintf(stderr, "error: %s\n", format);
+    va_start(ap, format);
+    fputs("error: ", stderr);
+    vfprintf(stderr, format, ap);
+    fputc('\n', stderr);
+    va_end(ap);
 }
 
 /* Pads every picture of the clip to FRAME_BYTES with zeros in front of the
