@@ -160,6 +160,14 @@ bool CanPull(const bufstream* bs)
     return bs->request && bs->copybytes;
 }
 
+// A bufstream that already carries the library's hook is an input of an
+// instance already; taking it again would hand back the first record's
+// hook, not the host's, when the inputs are freed.
+bool HookedAlready(const bufstream* bs)
+{
+    return bs->auxinfo == InputAuxInfoHook;
+}
+
 bool CanTakeOutput(const bufstream* bs)
 {
     return bs->copybytes && bs->auxinfo;
@@ -180,7 +188,7 @@ extern "C" QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* inst, const mxf_inp
 {
     if (!inst)
         return 1;
-    if (!bs || !CanPull(bs))
+    if (!bs || !CanPull(bs) || HookedAlready(bs))
         return Refuse(inst, "M406:Invalid input bufstream parameter");
     return AddInput(inst, nullptr, bs, true, options);
 }
@@ -189,7 +197,7 @@ extern "C" QD_MUX_API int mxfMuxAddInputStream(mux_instance* inst, const mxf_inp
 {
     if (!inst)
         return 1;
-    if (!bs)
+    if (!bs || HookedAlready(bs))
         return Refuse(inst, "M413:Invalid input stream parameter");
     return AddInput(inst, nullptr, bs, false, options);
 }

@@ -299,6 +299,23 @@ TEST_F(MuxDrivers, DoneRestoresTheHostBufstream)
     EXPECT_EQ(host.bs.user_data, host.own_user_data);
 }
 
+// A bufstream that is an input already is refused a second time, so that
+// mxfMuxDone gives the host its own slots back and not the first record's.
+TEST_F(MuxDrivers, AnInputBufstreamIsTakenOnce)
+{
+    HostStream& host = Host();
+    auto* own_hook = host.bs.auxinfo;
+    ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, &host.bs), 0);
+    EXPECT_EQ(mxfMuxAddInputStream(inst_, nullptr, &host.bs), 1);
+    EXPECT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &host.bs), 1);
+    EXPECT_EQ(m_.errors, (std::vector<std::string>{"M413:Invalid input stream parameter",
+                                                   "M406:Invalid input bufstream parameter"}));
+    EXPECT_EQ(inst_->input_count, 1u);
+    mxfMuxDone(inst_, 0);
+    EXPECT_EQ(host.bs.auxinfo, own_hook);
+    EXPECT_EQ(host.bs.user_data, host.own_user_data);
+}
+
 // Side messages of the hook: records of the wrong size are ignored, the queue
 // state before any data is two zero counts, a format whose extra bytes are
 // missing is refused, and after a failure every call answers 0xFFFFFFFF.
