@@ -313,12 +313,12 @@ static int usage(void)
 
 /* Declares raw PCM through the input's bufstream (the library's hook now
  * sits in its auxinfo slot). */
-static int declare_pcm(file_reader* r, const char* spec_tail)
+static int declare_pcm(file_reader* r, const char* pcm_layout)
 {
     unsigned channels = 0, bits = 0, rate = 48000;
     stream_audio_format audio;
     qd_stream_format_t format;
-    if (sscanf(spec_tail, "%u:%u:%u", &channels, &bits, &rate) < 2)
+    if (sscanf(pcm_layout, "%u:%u:%u", &channels, &bits, &rate) < 2)
         return 1;
     memset(&audio, 0, sizeof audio);
     audio.channels = (uint16_t)channels;
