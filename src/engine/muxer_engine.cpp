@@ -36,6 +36,7 @@ void CMuxerEngine::ResetBookkeeping()
     expected_streams_ = 0;
     p2_video_frame_bytes_ = 0;
     p2_audio_bytes_per_sample_ = 0;
+    clip_sound_samples_.clear();
 }
 
 void CMuxerEngine::SetExpectedStreamCount(uint32_t count)

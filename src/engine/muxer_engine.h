@@ -244,5 +244,7 @@ private:
     bool start_files_ = true;
     uint32_t continuity_count_ = 0;   // of the system items
     uint32_t edit_unit_counter_ = 0;
+    // Sound samples the clip writer has passed on, per substream key.
+    std::map<uint64_t, uint64_t> clip_sound_samples_;
 
 };

@@ -3,6 +3,7 @@
 // output's file writer, recording the index-file entries on the way; and
 // the finish that writes what is left and every file's footer.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -694,7 +695,18 @@ int CMuxerEngine::WriteClip()
                 const bool split = (stream->info->stream_flags & 0x80) != 0;
                 const uint64_t channels = split || stream->info->channels == 0 ? 1 : stream->info->channels;
                 const uint64_t b = stream->info->bytes_per_sample * channels;
-                units = b ? static_cast<uint64_t>(au.size) / tracks / b : 0;
+                const uint64_t samples = b ? static_cast<uint64_t>(au.size) / tracks / b : 0;
+                // The durations count edit units of the file's edit rate:
+                // samples at (sample rate, 1), sound frames at a frame rate.
+                uint64_t& before = clip_sound_samples_[key];
+                const uint64_t rate = file->Context()->edit_rate;
+                const uint64_t num = rate & 0xFFFFFFFFu, den = rate >> 32;
+                const auto sample_rate = static_cast<uint64_t>(std::llround(stream->info->sample_rate));
+                auto edit_units = [&](uint64_t n) {
+                    return num && den && sample_rate ? n * num / (den * sample_rate) : n;
+                };
+                units = edit_units(before + samples) - edit_units(before);
+                before += samples;
             } else {
                 return MUX_E_NOT_IMPLEMENTED;
             }

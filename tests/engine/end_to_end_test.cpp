@@ -453,10 +453,11 @@ TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
         WriteFile(path, bytes);
         EXPECT_NE(Probe(path).find(o == 0 ? "jpeg2000,video" : "pcm_s24le,audio"), std::string::npos)
             << Probe(path);
-        // Five pictures; five frames of 1920 stereo sound samples.
+        // Five pictures; five frames of 1920 stereo sound samples: 9600
+        // samples, 200 ms at 48 kHz, in both files.
         if (HaveTool("mediainfo")) {
-            EXPECT_EQ(MediaInfo(path, o == 0 ? "Video;%FrameCount%" : "Audio;%FrameCount%"),
-                      o == 0 ? "5\n" : "9600\n");
+            EXPECT_EQ(MediaInfo(path, o == 0 ? "Video;%FrameCount%|%Duration%" : "Audio;%SamplingCount%|%Duration%"),
+                      o == 0 ? "5|200\n" : "9600|200\n");
         }
         std::remove(path.c_str());
     }
