@@ -444,9 +444,21 @@ TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
         mxfread::MxfFile file;
         EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
         size_t essence = 0;
+        const mxfread::Klv* clip = nullptr;
         for (const auto& k : file.klvs)
-            essence += mxfread::KindOf(k.key) == mxfread::KlvKind::kEssence;
-        EXPECT_EQ(essence, 1u) << "one clip element";
+            if (mxfread::KindOf(k.key) == mxfread::KlvKind::kEssence) {
+                ++essence;
+                clip = &k;
+            }
+        ASSERT_EQ(essence, 1u) << "one clip element";
+        // A reader finds the clip's track by its TrackNumber (local tag
+        // 48 04), which is the last four bytes of the element key.
+        const Bytes track_number = {0x48, 0x04, 0x00, 0x04, clip->key[12], clip->key[13],
+                                    clip->key[14], clip->key[15]};
+        EXPECT_NE(std::search(bytes.begin(), bytes.begin() + static_cast<long>(clip->offset),
+                              track_number.begin(), track_number.end()),
+                  bytes.begin() + static_cast<long>(clip->offset))
+            << "no track numbered like the clip element";
         if (!HaveTool("ffprobe"))
             continue;
         const std::string path = TempPath("clip" + std::to_string(o) + ".mxf");

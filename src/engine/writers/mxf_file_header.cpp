@@ -206,7 +206,8 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             has_size = true;
             break;
         case 16:
-            tail = clip ? Tail(0x15, 1, 9, 0) : Tail(0x15, 1, 8, 1);
+            // The track number is the tail of the clip element's key.
+            tail = clip ? Tail(0x15, 1, 9, 1) : Tail(0x15, 1, 8, 1);
             clip_tail = Tail(0x15, 1, 9, 1);
             sets_rate = true;
             break;
