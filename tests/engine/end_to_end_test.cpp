@@ -479,6 +479,40 @@ TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
 
 namespace {
 
+// Clip-wrapped DV in OP-Atom: no edit unit is measured, yet the header's
+// constant-size index counts the DV frames (144,000 bytes each for 625/50
+// DV25) inside the clip element, so a reader finds both frames.
+TEST(EndToEnd, ClipWrappedDvIsIndexedByItsFrameSize)
+{
+    DvInput dv;
+    const std::vector<Bytes> video = dv.Frames();
+    ASSERT_EQ(video.size(), 2u);
+    dv.info.id = 0;
+    std::vector<mux_stream_info> streams = {dv.info};
+    std::vector<std::vector<Bytes>> frames = {video};
+    mux_engine_settings settings = Settings(1);
+    settings.wrapping = 2;
+    Run1 run(settings);
+    ASSERT_EQ(run.Mux(streams, frames), 0);
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    const Bytes& bytes = run.out.Bytes(0);
+    mxfread::MxfFile file;
+    EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+    ASSERT_EQ(file.segments.size(), 1u);
+    EXPECT_EQ(file.segments[0].edit_unit_byte_count, 144000u);
+    EXPECT_EQ(file.segments[0].duration, 2);
+    if (!HaveTool("ffprobe"))
+        return;
+    const std::string path = TempPath("dv_clip.mxf");
+    WriteFile(path, bytes);
+    EXPECT_EQ(e2e::Probe(path), "dvvideo,2\n");
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
 // A P2 DVCPRO file without a host clip name: the name is the file number
 // in four digits and two characters from '0' to 'S' made from the material
 // package's number.

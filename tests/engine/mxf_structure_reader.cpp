@@ -537,6 +537,11 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
             const uint64_t total = body_bytes[s.body_sid];
             const uint64_t expected =
                 static_cast<uint64_t>(s.start + s.duration) * s.edit_unit_byte_count;
+            // A clip: one element whose value holds the edit units back to
+            // back, counted from the first byte of the value.
+            if (starts.size() == 1 && starts.begin()->second->length == expected &&
+                starts.begin()->second->End() - starts.begin()->second->offset == total)
+                continue;
             if (total != expected)
                 fail(Format("index segment at %llu: %llu essence bytes, expected %llu for the "
                             "constant edit-unit size",

@@ -215,6 +215,13 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             tail = clip ? Tail(0x18, 1, 2, 0) : Tail(0x18, 1, 1, 0);
             clip_tail = Tail(0x18, 1, 2, 0);
             sets_rate = sets_cbr = true;
+            // A clip has no edit unit to measure; its edit units are the
+            // DV frames inside the clip element.
+            if (clip && t->stream && t->stream->frame_size != 0) {
+                cbr_size = t->stream->frame_size;
+                has_size = true;
+                last_edit_unit_size_ = cbr_size;
+            }
             break;
         case 18:
             tail = clip ? Tail(0x15, 1, 0x0D, 0) : Tail(0x15, 1, 0x0C, 0);
