@@ -588,7 +588,11 @@ QD_MUX_API int mxfMuxReserveMetadata(mux_instance* instance, const mxf_reserve_m
 QD_MUX_API int mxfMuxUpdateMetadata(mux_instance* instance, const mxf_update_meta_info* info);
 
 /* Inputs and outputs. The second argument of the output functions is not
- * read. */
+ * read. A pushed input's sample message waits while its queue or buffer is
+ * full, until the engine has taken its units, and the engine takes them only
+ * as the other inputs keep up: a host that pushes several inputs from one
+ * thread sends them in turn, a piece of each, and not one input whole
+ * before the next. */
 QD_MUX_API int mxfMuxAddInputFile(mux_instance* instance, const mxf_input_options* options,
                                   const char* file_name);
 QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* instance, const mxf_input_options* options,
