@@ -42,6 +42,21 @@ bool ColourCodesSupported(mux_instance* inst, const mxf_input_options& o)
     return true;
 }
 
+// Allocates and zeroes an input or output record of the instance; a failed
+// allocation is reported with the record's size.
+template <typename Record>
+Record* NewRecord(mux_instance* inst, const char* failure)
+{
+    auto* record = static_cast<Record*>(inst->callbacks.malloc(inst->callbacks.context, sizeof(Record)));
+    if (!record) {
+        inst->callbacks.error_hook(inst->callbacks.context, failure, sizeof(Record));
+        return nullptr;
+    }
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    record->owner = inst;
+    return record;
+}
+
 int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, const mxf_input_options* options)
 {
     if (inst->input_count >= kMaxMuxInputs)
@@ -52,14 +67,9 @@ int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, c
         if (!ColourCodesSupported(inst, opts))
             return 1;
     }
-    auto* in = static_cast<mux_input*>(inst->callbacks.malloc(inst->callbacks.context, sizeof(mux_input)));
-    if (!in) {
-        inst->callbacks.error_hook(inst->callbacks.context, "M424: Unable to allocate %zu bytes for input stream.",
-                                   sizeof(mux_input));
+    auto* in = NewRecord<mux_input>(inst, "M424: Unable to allocate %zu bytes for input stream.");
+    if (!in)
         return 1;
-    }
-    std::memset(static_cast<void*>(in), 0, sizeof *in);
-    in->owner = inst;
     in->stream_flags = opts.stream_flags;
     in->origin = opts.origin;
     in->active_format_descriptor = opts.active_format_descriptor;
@@ -127,14 +137,9 @@ int AddOutput(mux_instance* inst, const char* name, bufstream* bs)
 {
     if (inst->output_count >= kMaxMuxOutputs)
         return Refuse(inst, "M423: Maximum output streams have been added");
-    auto* out = static_cast<mux_output*>(inst->callbacks.malloc(inst->callbacks.context, sizeof(mux_output)));
-    if (!out) {
-        inst->callbacks.error_hook(inst->callbacks.context, "M424: Unable to allocate %zu bytes for output stream",
-                                   sizeof(mux_output));
+    auto* out = NewRecord<mux_output>(inst, "M424: Unable to allocate %zu bytes for output stream");
+    if (!out)
         return 1;
-    }
-    std::memset(static_cast<void*>(out), 0, sizeof *out);
-    out->owner = inst;
     if (name) {
         out->bs = OpenFileBufstreamForWrite(name, kFileBufferSize, 0, nullptr);
         if (!out->bs) {
