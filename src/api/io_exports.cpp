@@ -157,12 +157,13 @@ int AddOutput(mux_instance* inst, const char* name, bufstream* bs)
 }
 
 // The slots the library calls on a host bufstream: an input that mxfMux
-// pulls is asked for each piece (request) and read (copybytes); an output
-// takes appended bytes (copybytes) and positioned writes and sample
-// messages (auxinfo). A bufstream without them is an invalid argument.
-bool CanPull(const bufstream* bs)
+// pulls is pulled in pieces of its chunk size (which must not be 0), each
+// asked for (request) and read (copybytes); an output takes appended bytes
+// (copybytes) and positioned writes and sample messages (auxinfo). A
+// bufstream without them is an invalid argument.
+bool CanPull(bufstream* bs)
 {
-    return bs->request && bs->copybytes;
+    return bs->request && bs->copybytes && bs->chunk_size && bs->chunk_size(bs) != 0;
 }
 
 // A bufstream that already carries the library's hook is an input of an

@@ -250,7 +250,8 @@ TEST_F(MuxDrivers, AddInputChecksOptionsFilesAndSizes)
 
 // A host bufstream without a slot the library calls on it is refused by the
 // add function with its invalid-parameter message: a pulled input must have
-// request and copybytes, an output copybytes and auxinfo.
+// request, copybytes and a chunk size other than 0 (else mxfMux fails
+// without a word), an output copybytes and auxinfo.
 TEST_F(MuxDrivers, AddFunctionsRefuseBufstreamsWithoutTheSlotsTheyNeed)
 {
     using AddFn = int (*)(mux_instance*, bufstream*);
@@ -264,6 +265,11 @@ TEST_F(MuxDrivers, AddFunctionsRefuseBufstreamsWithoutTheSlotsTheyNeed)
          [](bufstream& b) { b.request = nullptr; }, "M406:Invalid input bufstream parameter"},
         {[](mux_instance* i, bufstream* b) { return mxfMuxAddInputFileBS(i, nullptr, b); },
          [](bufstream& b) { b.copybytes = nullptr; }, "M406:Invalid input bufstream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddInputFileBS(i, nullptr, b); },
+         [](bufstream& b) { b.chunk_size = nullptr; }, "M406:Invalid input bufstream parameter"},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddInputFileBS(i, nullptr, b); },
+         [](bufstream& b) { b.chunk_size = [](bufstream*) -> uint32_t { return 0; }; },
+         "M406:Invalid input bufstream parameter"},
         {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputFileBS(i, nullptr, b); },
          [](bufstream& b) { b.copybytes = nullptr; }, "M406:Invalid output bufstream parameter"},
         {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputFileBS(i, nullptr, b); },
