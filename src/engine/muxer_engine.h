@@ -198,7 +198,7 @@ private:
     // The system item of a content package that has none yet, with the
     // label of the profile (the track's essence container label in profiles
     // 4 and 7 when track_label is set).
-    int AddSystemItem(const mux_track_info& track, CEditUnit& eu, bool track_label);
+    int AddSystemItem(const mux_track_info& track, CMXFFile& file, CEditUnit& eu, bool track_label);
     int AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
                        mux_index_triple* triple, uint32_t* frame_number);
     int AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu);
@@ -242,7 +242,7 @@ private:
     std::vector<std::unique_ptr<BasicUMID>> material_umids_;
     std::vector<std::unique_ptr<BasicUMID>> file_umids_;
     bool start_files_ = true;
-    uint32_t continuity_count_ = 0;   // of the system items
+    std::map<uint32_t, uint32_t> continuity_counts_;  // of the system items, by output
     uint32_t edit_unit_counter_ = 0;
     // Sound samples the clip writer has passed on, per substream key.
     std::map<uint64_t, uint64_t> clip_sound_samples_;

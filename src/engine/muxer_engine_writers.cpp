@@ -98,7 +98,8 @@ uint64_t CMuxerEngine::QueuedSamples() const
     return n;
 }
 
-int CMuxerEngine::AddSystemItem(const mux_track_info& track, CEditUnit& eu, bool track_label)
+int CMuxerEngine::AddSystemItem(const mux_track_info& track, CMXFFile& file, CEditUnit& eu,
+                                bool track_label)
 {
     if (eu.GetSystemItem())
         return 0;
@@ -108,18 +109,21 @@ int CMuxerEngine::AddSystemItem(const mux_track_info& track, CEditUnit& eu, bool
         label = kMultipleWrappingLabel;
     else if (track_label && (profile == 4 || profile == 7) && track.essence_container_label)
         label = track.essence_container_label->Data();
+    // Each file's content packages count on by one on their own (OP-Atom
+    // writes one file per picture track).
+    uint32_t& count = continuity_counts_[file.Context()->output_index];
     const int rc = eu.AddSystemItem(label, track.material_package_umid.get(),
-                                    static_cast<uint16_t>(continuity_count_), true);
-    ++continuity_count_;
+                                    static_cast<uint16_t>(count), true);
+    ++count;
     return rc;
 }
 
-int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& /*file*/, mux_track_info& track,
+int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
                                  CEditUnit& eu, mux_index_triple* triple, uint32_t* frame_number)
 {
     const uint32_t profile = settings_.profile_index;
     if (profile != 19 && profile != 20)
-        if (const int rc = AddSystemItem(track, eu, true); rc < 0)
+        if (const int rc = AddSystemItem(track, file, eu, true); rc < 0)
             return rc;
     au_struct au = DefaultAuStruct();
     mux_sample_index index;
@@ -162,11 +166,11 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
     return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), count, number);
 }
 
-int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& /*file*/, mux_track_info& track,
+int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
                               CEditUnit& eu, mux_index_triple* triple, bool anc)
 {
     if (settings_.operation_pattern == 2)
-        if (const int rc = AddSystemItem(track, eu, anc); rc < 0)
+        if (const int rc = AddSystemItem(track, file, eu, anc); rc < 0)
             return rc;
     au_struct au = DefaultAuStruct();
     mux_sample_index index;

@@ -422,6 +422,25 @@ TEST(EndToEnd, OpAtomWritesOneFilePerTrackAndFindsStreamsById)
     }
 }
 
+// Two picture tracks in OP-Atom: two files, each with its own content
+// packages, whose system items count 0, 1, 2 ... without gaps (the
+// structural reader checks the count).
+TEST(EndToEnd, OpAtomPictureFilesEachCountTheirOwnSystemItems)
+{
+    const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
+    constexpr int kFrames = 4;
+    std::vector<mux_stream_info> streams = {J2kVideo(0), J2kVideo(1)};
+    std::vector<std::vector<Bytes>> frames(2, std::vector<Bytes>(kFrames, frame));
+    Run1 run(Settings(1));
+    ASSERT_EQ(run.Mux(streams, frames), 0);
+    ASSERT_EQ(run.out.Outputs(), (std::vector<uint32_t>{0, 1}));
+    for (uint32_t o = 0; o < 2; ++o) {
+        SCOPED_TRACE(o);
+        mxfread::MxfFile file;
+        EXPECT_EQ(Structure(run.out.Bytes(o), file), std::vector<std::string>{});
+    }
+}
+
 TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
 {
     const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
