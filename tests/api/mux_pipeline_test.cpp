@@ -323,6 +323,56 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
     }
 }
 
+// PCM shorter than the video and pulled in pieces that end inside a block:
+// the piece that ends the PCM completes the block that the piece before left
+// open, so every byte reaches the engine in whole blocks of one frame and one
+// short block at the very end, even when the video has ended first (in one
+// piece, and undetected until then) or is longer than the PCM.
+TEST_F(MuxPipeline, ShortPcmReachesTheEngineWhole)
+{
+    struct Case {
+        const char* fixture;
+        uint16_t bits;
+        uint32_t samples;     // stereo sample frames at 48 kHz
+        uint32_t block_size;  // bytes of one 25 fps block
+        uint32_t pcm_piece;
+    };
+    const Case cases[] = {
+        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 65536},
+        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 16384},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 65536},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.samples) + " samples, pieces of " +
+                     std::to_string(c.pcm_piece));
+        TearDown();
+        SetUp();
+        inst_->settings.framerate = FRAMERATE25;
+        Bytes pcm(static_cast<size_t>(c.samples) * 2 * (c.bits / 8));
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<uint8_t>(i * 5 + i / 7);
+        MemoryInput video(Load(c.fixture)), audio(pcm);
+        video.piece = 65536;
+        audio.piece = c.pcm_piece;
+        ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &video.bs), 0);
+        ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &audio.bs), 0);
+        DeclaredPcm declared(2, c.bits);
+        ASSERT_EQ(declared.SendTo(&audio.bs), 0u);
+        EXPECT_EQ(mxfMux(inst_), 0);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        std::vector<size_t> sizes, expected(pcm.size() / c.block_size, c.block_size);
+        if (pcm.size() % c.block_size != 0)
+            expected.push_back(pcm.size() % c.block_size);
+        for (const auto& u : muxer_->units)
+            if (u.stream == 1)
+                sizes.push_back(u.bytes.size());
+        EXPECT_EQ(sizes, expected);
+        EXPECT_TRUE(Concatenated(1) == pcm);
+        mxfMuxDone(inst_, 0);
+    }
+}
+
 // A stream of a single frame has no second frame to confirm its format
 // while bytes still come; at its end it is detected all the same and its
 // frame handed over whole, by every route. A frame behind more than a
