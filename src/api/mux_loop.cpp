@@ -18,6 +18,24 @@ bool IsPcmType(uint32_t media_type)
     return media_type >= PCM && media_type <= 258;
 }
 
+// PCM takes its block size from the video frame rate: with no rate set and
+// none known yet, a PCM input whose bytes have all arrived waits for a video
+// input that is still running and will bring the rate when it is detected,
+// instead of ending undetected.
+bool WaitsForFrameRate(const mux_input* in)
+{
+    const mux_instance* inst = in->owner;
+    if (!in->audio_declared || !in->data_seen || in->set_up || in->stream_info.frame_rate_code != 0 ||
+        inst->settings.framerate != 0 || inst->detection_flags[kDetectionAllAudio])
+        return false;
+    for (uint32_t i = 0; i < inst->input_count; ++i) {
+        const mux_input* other = inst->inputs[i];
+        if (other != in && !other->ended && !other->audio_declared)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ParseInput(mux_input* in)
@@ -187,7 +205,9 @@ extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
             } else {
                 const int pulled = PullInput(inst, in);
                 const uint32_t total = InputQueueTotal(in);
-                if (pulled == kPullLastPiece || (reference_set && total >= reference)) {
+                if (pulled == kPullLastPiece && WaitsForFrameRate(in)) {
+                    // Pulled again in the next pass: a piece of 0 bytes.
+                } else if (pulled == kPullLastPiece || (reference_set && total >= reference)) {
                     OsLockEnter(&in->lock);
                     end_of_stream(in);
                     OsLockLeave(&in->lock);

@@ -327,7 +327,9 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
 // the piece that ends the PCM completes the block that the piece before left
 // open, so every byte reaches the engine in whole blocks of one frame and one
 // short block at the very end, even when the video has ended first (in one
-// piece, and undetected until then) or is longer than the PCM.
+// piece, and undetected until then) or is longer than the PCM. With no frame
+// rate set, PCM that has all arrived before the video is detected waits for
+// the video's rate instead of ending undetected.
 TEST_F(MuxPipeline, ShortPcmReachesTheEngineWhole)
 {
     struct Case {
@@ -336,19 +338,22 @@ TEST_F(MuxPipeline, ShortPcmReachesTheEngineWhole)
         uint32_t samples;     // stereo sample frames at 48 kHz
         uint32_t block_size;  // bytes of one 25 fps block
         uint32_t pcm_piece;
+        uint32_t framerate;  // of the settings; 0: the video's
     };
     const Case cases[] = {
-        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 65536},
-        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 16384},
-        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 65536},
-        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 5000},
+        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 65536, FRAMERATE25},
+        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 16384, FRAMERATE25},
+        {"h264/high_1080p25_bframes.h264", 24, 6 * 1920, 11520, 65536, 0},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 65536, FRAMERATE25},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 5000, FRAMERATE25},
+        {"mpeg2/m2v_1080i25_420_closed.m2v", 16, 9609, 7680, 65536, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.samples) + " samples, pieces of " +
-                     std::to_string(c.pcm_piece));
+                     std::to_string(c.pcm_piece) + ", rate " + std::to_string(c.framerate));
         TearDown();
         SetUp();
-        inst_->settings.framerate = FRAMERATE25;
+        inst_->settings.framerate = c.framerate;
         Bytes pcm(static_cast<size_t>(c.samples) * 2 * (c.bits / 8));
         for (size_t i = 0; i < pcm.size(); ++i)
             pcm[i] = static_cast<uint8_t>(i * 5 + i / 7);
