@@ -199,8 +199,11 @@ private:
     // label of the profile (the track's essence container label in profiles
     // 4 and 7 when track_label is set).
     int AddSystemItem(const mux_track_info& track, CMXFFile& file, CEditUnit& eu, bool track_label);
+    // with_system_item: OP-Atom content packages hold the picture element
+    // alone; the other writers put a system item first.
     int AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
-                       mux_index_triple* triple, uint32_t* frame_number);
+                       mux_index_triple* triple, uint32_t* frame_number,
+                       bool with_system_item = true);
     int AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu);
     int AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
                     mux_index_triple* triple, bool anc);

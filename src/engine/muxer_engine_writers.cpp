@@ -119,10 +119,11 @@ int CMuxerEngine::AddSystemItem(const mux_track_info& track, CMXFFile& file, CEd
 }
 
 int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,
-                                 CEditUnit& eu, mux_index_triple* triple, uint32_t* frame_number)
+                                 CEditUnit& eu, mux_index_triple* triple, uint32_t* frame_number,
+                                 bool with_system_item)
 {
     const uint32_t profile = settings_.profile_index;
-    if (profile != 19 && profile != 20)
+    if (with_system_item && profile != 19 && profile != 20)
         if (const int rc = AddSystemItem(track, file, eu, true); rc < 0)
             return rc;
     au_struct au = DefaultAuStruct();
@@ -425,7 +426,7 @@ int CMuxerEngine::WriteOPAtomFrames()
                     rc = file->CutPartition(track->body_sid, track, 0);
                 if (rc >= 0)
                     rc = AddPictureItem(sid, *file, *track, *eu, index ? &triple : nullptr,
-                                        &frame_number);
+                                        &frame_number, false);
                 break;
             case MUX_TRACK_SOUND:
                 rc = AddSoundItem(sid, *file, *track, *eu);

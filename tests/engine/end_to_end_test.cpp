@@ -425,7 +425,9 @@ TEST(EndToEnd, OpAtomWritesOneFilePerTrackAndFindsStreamsById)
 // Two picture tracks in OP-Atom: two files, each with its own content
 // packages, whose system items count 0, 1, 2 ... without gaps (the
 // structural reader checks the count).
-TEST(EndToEnd, OpAtomPictureFilesEachCountTheirOwnSystemItems)
+// OP-Atom content packages hold one element each: no system item, so a
+// reader's index entry points at the picture element itself.
+TEST(EndToEnd, OpAtomPictureFilesHoldOnlyTheirElements)
 {
     const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
     constexpr int kFrames = 4;
@@ -438,6 +440,17 @@ TEST(EndToEnd, OpAtomPictureFilesEachCountTheirOwnSystemItems)
         SCOPED_TRACE(o);
         mxfread::MxfFile file;
         EXPECT_EQ(Structure(run.out.Bytes(o), file), std::vector<std::string>{});
+        size_t essence = 0, system_items = 0;
+        for (const auto& k : file.klvs) {
+            if (mxfread::KindOf(k.key) == mxfread::KlvKind::kEssence)
+                ++essence;
+            // 06 0E 2B 34 .. .. .. .. 0D 01 03 01 04: system item sets and packs
+            if (k.key[8] == 0x0D && k.key[9] == 0x01 && k.key[10] == 0x03 && k.key[11] == 0x01 &&
+                k.key[12] == 0x04)
+                ++system_items;
+        }
+        EXPECT_EQ(essence, static_cast<size_t>(kFrames));
+        EXPECT_EQ(system_items, 0u);
     }
 }
 
