@@ -174,31 +174,29 @@ DVAnalysis AnalyseFrame(const std::uint8_t* frame, std::uint64_t length, DVVideo
     }
 
     // 8. Audio: the AAUX source pack of each examined part adds a pair.
+    auto needs_more_data = [&] {
+        result.needs_more_data = true;
+        *video = DVVideoParams{};
+        *audio = DVAudioParams{};
+        return result;
+    };
     if (audio_present) {
         if (audio_parts == kAudioPartsOfFrame)
             audio_parts = multiple;
         std::uint32_t sample_rate = 0;
         for (std::uint32_t p = 0; p == 0 || 2 * p < audio_parts; ++p) {
             const std::uint64_t offset = std::uint64_t(p) * part_bytes;
-            if (offset + kAnalysedBytes > length) {
-                // The part is not in the buffer yet: no verdict on this data.
-                result.needs_more_data = true;
-                *video = DVVideoParams{};
-                *audio = DVAudioParams{};
-                return result;
-            }
+            // A part not yet in the buffer: no verdict on this data.
+            if (offset + kAnalysedBytes > length)
+                return needs_more_data();
             const std::uint8_t* part = f + offset;
             if ((part[kTf1Byte] & 0x80) != 0)
                 break;
             std::uint64_t aaux = kAauxSource;
             if (part[aaux] != 0x50) {
                 aaux = kAauxSourceBlock3;
-                if (offset + aaux + 5 > length) {
-                    result.needs_more_data = true;
-                    *video = DVVideoParams{};
-                    *audio = DVAudioParams{};
-                    return result;
-                }
+                if (offset + aaux + 5 > length)
+                    return needs_more_data();
                 if (part[aaux] != 0x50)
                     break;
             }
