@@ -6,7 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQD_BUILD_TESTS=ON -DQD_SANITIZE=ON >/dev/null
+# ccache, when installed, keeps rebuilds of unchanged sources cheap; paths are
+# made relative to the checkout so that several checkouts share the cache.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQD_BUILD_TESTS=ON -DQD_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j"$jobs"
 cd build-test
 ctest --output-on-failure -j"$jobs" --timeout 300
