@@ -14,8 +14,10 @@
  *   -r RATE    frame-rate code (3 = 25 fps, 4 = 29.97 fps ...)
  *   -A         OP-Atom: one -o per input, in the order of the inputs
  *   -v         print the library's diagnostics
- *   INPUT      a video or data file (its format is detected), or
- *              pcm:FILE:CHANNELS:BITS[:RATE] for raw little-endian PCM
+ *   INPUT      a video or data file (its format is detected), a WAV or BWF
+ *              file (RIFF or RF64; its PCM format is read from the fmt chunk
+ *              and declared), or pcm:FILE:CHANNELS:BITS[:RATE] for raw
+ *              little-endian PCM
  */
 #define _FILE_OFFSET_BITS 64
 #define _POSIX_C_SOURCE 200809L
@@ -91,12 +93,24 @@ static void on_progress(void* ctx, int value, const char* format, ...)
 typedef struct file_reader {
     bufstream bs; /* first, so that the bufstream pointer is the reader */
     FILE* file;
-    uint64_t size;
+    uint64_t size;      /* bytes the library is offered */
+    uint64_t remaining; /* of those, not yet read from the file */
     uint8_t* buffer;
     uint32_t capacity, start, length;
 } file_reader;
 
 #define READER_CHUNK 0x10000u
+
+/* Reads at most n bytes of the offered range. */
+static size_t read_file(file_reader* r, uint8_t* dest, size_t n)
+{
+    size_t got;
+    if (n > r->remaining)
+        n = (size_t)r->remaining;
+    got = n ? fread(dest, 1, n, r->file) : 0;
+    r->remaining -= got;
+    return got;
+}
 
 static uint32_t reader_usable(bufstream* bs)
 {
@@ -124,7 +138,7 @@ static uint8_t* reader_request(bufstream* bs, uint32_t n)
         r->start = 0;
     }
     while (r->length < n) {
-        size_t got = fread(r->buffer + r->start + r->length, 1, n - r->length, r->file);
+        size_t got = read_file(r, r->buffer + r->start + r->length, n - r->length);
         if (got == 0)
             return NULL;
         r->length += (uint32_t)got;
@@ -151,7 +165,7 @@ static uint32_t reader_copy(bufstream* bs, uint8_t* dest, uint32_t n)
         memcpy(dest, r->buffer + r->start, from_buffer);
     reader_confirm(bs, from_buffer);
     if (from_buffer < n)
-        from_buffer += (uint32_t)fread(dest + from_buffer, 1, n - from_buffer, r->file);
+        from_buffer += (uint32_t)read_file(r, dest + from_buffer, n - from_buffer);
     return from_buffer;
 }
 
@@ -198,7 +212,7 @@ static file_reader* open_reader(const char* path)
         reader_free(&r->bs);
         return NULL;
     }
-    r->size = (uint64_t)st.st_size;
+    r->size = r->remaining = (uint64_t)st.st_size;
     r->bs.usable_bytes = reader_usable;
     r->bs.request = reader_request;
     r->bs.confirm = reader_confirm;
@@ -301,25 +315,111 @@ static file_writer* open_writer(const char* path)
     return w;
 }
 
+/* ---- WAV and BWF files ---------------------------------------------------- */
+typedef struct wav_info {
+    unsigned channels, bits, rate;
+    uint64_t data_offset, data_size;
+} wav_info;
+
+static uint32_t le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+static uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+static uint64_t le64(const uint8_t* p) { return (uint64_t)le32(p) | (uint64_t)le32(p + 4) << 32; }
+
+/* 0: a RIFF or RF64 WAVE file whose PCM format and data chunk are in *info;
+ * 1: not a WAVE file at all (the input goes to detection); -1: a WAVE file
+ * that cannot be muxed, with a message naming the file. The reader is left
+ * at the start of the data chunk. */
+static int read_wav_header(file_reader* r, const char* path, wav_info* info)
+{
+    /* The tail of the KSDATAFORMAT_SUBTYPE_PCM GUID, after its format code. */
+    static const uint8_t pcm_guid_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+    uint8_t head[12], chunk[8], fmt[40];
+    uint64_t pos = 12, rf64_data_size = 0;
+    int rf64, have_fmt = 0;
+
+    if (fread(head, 1, 12, r->file) != 12 || memcmp(head + 8, "WAVE", 4) != 0 ||
+        (memcmp(head, "RIFF", 4) != 0 && memcmp(head, "RF64", 4) != 0)) {
+        rewind(r->file);
+        return 1;
+    }
+    rf64 = memcmp(head, "RF64", 4) == 0;
+    memset(info, 0, sizeof *info);
+    for (;;) {
+        uint64_t size;
+        if (fseeko(r->file, (off_t)pos, SEEK_SET) != 0 || fread(chunk, 1, 8, r->file) != 8) {
+            fprintf(stderr, "error: %s: WAVE file without a data chunk\n", path);
+            return -1;
+        }
+        size = le32(chunk + 4);
+        pos += 8;
+        if (!memcmp(chunk, "ds64", 4)) {
+            uint8_t ds64[16];
+            if (size < 16 || fread(ds64, 1, 16, r->file) != 16) {
+                fprintf(stderr, "error: %s: RF64 file with a short ds64 chunk\n", path);
+                return -1;
+            }
+            rf64_data_size = le64(ds64 + 8);
+        } else if (!memcmp(chunk, "fmt ", 4)) {
+            size_t want = size < sizeof fmt ? (size_t)size : sizeof fmt;
+            unsigned tag;
+            if (size < 16 || fread(fmt, 1, want, r->file) != want) {
+                fprintf(stderr, "error: %s: WAVE file with a short fmt chunk\n", path);
+                return -1;
+            }
+            tag = le16(fmt);
+            if (tag == 0xfffe && want >= 40 && memcmp(fmt + 26, pcm_guid_tail, 14) == 0)
+                tag = le16(fmt + 24); /* WAVE_FORMAT_EXTENSIBLE: the sub-format's code */
+            info->channels = le16(fmt + 2);
+            info->rate = le32(fmt + 4);
+            info->bits = le16(fmt + 14);
+            if (tag != 1 || info->channels == 0 || info->rate == 0 || info->bits == 0 || info->bits % 8 != 0 ||
+                info->bits > 32) {
+                fprintf(stderr, "error: %s: WAVE format %#x with %u bits is not linear PCM that can be muxed\n",
+                        path, tag, info->bits);
+                return -1;
+            }
+            have_fmt = 1;
+        } else if (!memcmp(chunk, "data", 4)) {
+            uint64_t rest = r->size > pos ? r->size - pos : 0;
+            if (!have_fmt) {
+                fprintf(stderr, "error: %s: WAVE data chunk before its fmt chunk\n", path);
+                return -1;
+            }
+            if (rf64 && size == 0xffffffffu)
+                size = rf64_data_size;
+            /* A writer that could not seek back leaves the size 0 or too
+             * large: the data then runs to the end of the file. */
+            if (size == 0 || size > rest)
+                size = rest;
+            size -= size % (info->channels * (info->bits / 8));
+            info->data_offset = pos;
+            info->data_size = size;
+            if (fseeko(r->file, (off_t)pos, SEEK_SET) != 0)
+                return -1;
+            r->size = r->remaining = size;
+            return 0;
+        }
+        pos += size + (size & 1);
+    }
+}
+
 /* ---- main --------------------------------------------------------------- */
 #define MAX_FILES 32
 
 static int usage(void)
 {
     fprintf(stderr, "usage: qd_mux [-p PRESET] [-r RATE] [-A] [-v] -o OUT.mxf [-o OUT2.mxf ...] INPUT...\n"
-                    "       INPUT: FILE, or pcm:FILE:CHANNELS:BITS[:RATE]\n");
+                    "       INPUT: FILE, WAV/BWF FILE, or pcm:FILE:CHANNELS:BITS[:RATE]\n");
     return 2;
 }
 
-/* Declares raw PCM through the input's bufstream (the library's hook now
- * sits in its auxinfo slot). */
-static int declare_pcm(file_reader* r, const char* pcm_layout)
+/* Declares PCM through the input's bufstream (the library's hook now sits
+ * in its auxinfo slot). */
+static int declare_pcm(file_reader* r, unsigned channels, unsigned bits, unsigned rate)
 {
-    unsigned channels = 0, bits = 0, rate = 48000;
     stream_audio_format audio;
     qd_stream_format_t format;
-    if (sscanf(pcm_layout, "%u:%u:%u", &channels, &bits, &rate) < 2)
-        return 1;
     memset(&audio, 0, sizeof audio);
     audio.channels = (uint16_t)channels;
     audio.bits_per_sample = bits;
@@ -378,9 +478,11 @@ int main(int argc, char** argv)
         return 1;
 
     for (i = 0; i < n_in && result == 0; ++i) {
-        int pcm = strncmp(inputs[i], "pcm:", 4) == 0;
+        int pcm = strncmp(inputs[i], "pcm:", 4) == 0, wav = 1;
+        unsigned channels = 0, bits = 0, rate = 48000;
         char path[4096];
         const char* tail = NULL;
+        wav_info info;
         if (pcm) {
             const char* colon = strchr(inputs[i] + 4, ':');
             size_t len = colon ? (size_t)(colon - inputs[i] - 4) : strlen(inputs[i] + 4);
@@ -394,10 +496,26 @@ int main(int argc, char** argv)
         } else {
             snprintf(path, sizeof path, "%s", inputs[i]);
         }
+        if (pcm && sscanf(tail, "%u:%u:%u", &channels, &bits, &rate) < 2) {
+            result = usage();
+            break;
+        }
         readers[i] = open_reader(path);
-        if (!readers[i] || mxfMuxAddInputFileBS(mux, NULL, &readers[i]->bs) != 0)
+        if (readers[i] && !pcm) {
+            wav = read_wav_header(readers[i], path, &info);
+            if (wav == 0) {
+                pcm = 1;
+                channels = info.channels;
+                bits = info.bits;
+                rate = info.rate;
+                if (host.verbose)
+                    fprintf(stderr, "info: %s: WAVE PCM, %u channels, %u bits, %u Hz, %llu data bytes\n", path,
+                            channels, bits, rate, (unsigned long long)info.data_size);
+            }
+        }
+        if (!readers[i] || wav < 0 || mxfMuxAddInputFileBS(mux, NULL, &readers[i]->bs) != 0)
             result = 1;
-        else if (pcm && declare_pcm(readers[i], tail) != 0)
+        else if (pcm && declare_pcm(readers[i], channels, bits, rate) != 0)
             result = 1;
     }
     for (i = 0; i < n_out && result == 0; ++i) {

@@ -11,6 +11,8 @@ command -v make >/dev/null || need+=(make)
 # The end-to-end tests read the produced files back with these.
 { command -v ffmpeg && command -v ffprobe; } >/dev/null || need+=(ffmpeg)
 command -v mediainfo >/dev/null || need+=(mediainfo)
+# The install test builds a host through pkg-config.
+command -v pkg-config >/dev/null || need+=(pkg-config)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
