@@ -1,6 +1,7 @@
 #include "spl/framework/base_parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace SPL {
 
@@ -23,6 +24,17 @@ const std::uint8_t* BaseParserSimple::FindNext()
     const std::uint8_t* p = m_buffer + m_position;
     std::uint64_t r = m_position < m_length ? m_length - m_position : 0;
     while (r > len) {
+        if (m_prefilterByte >= 0 && *p != m_prefilterByte) {
+            // Candidates are p .. p + (r - len); the last is tested below.
+            const void* hit = std::memchr(p, m_prefilterByte, static_cast<std::size_t>(r - len));
+            if (hit == nullptr) {
+                p += r - len;
+                r = len;
+                break;
+            }
+            r -= static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - p);
+            p = static_cast<const std::uint8_t*>(hit);
+        }
         if (IsStartCode(p))
             break;
         ++p;

@@ -28,9 +28,17 @@ public:
 // Byte-wise scanner over one caller buffer (not owned, shorter than 2^31
 // bytes). A derived parser supplies IsStartCode, which examines the
 // start-code length bytes at a candidate and has no side effects.
+//
+// A format whose start codes all begin with one byte value names it as the
+// prefilter byte: the scan then jumps with memchr over bytes that cannot
+// begin a start code and asks IsStartCode only at that value. The positions
+// found are the same as those of the byte-by-byte scan.
 class BaseParserSimple : public BaseParser {
 public:
-    explicit BaseParserSimple(std::uint64_t startCodeLength) : m_startCodeLength(startCodeLength)
+    static constexpr int kNoPrefilter = -1;
+
+    explicit BaseParserSimple(std::uint64_t startCodeLength, int prefilterByte = kNoPrefilter)
+        : m_startCodeLength(startCodeLength), m_prefilterByte(prefilterByte)
     {
     }
     ~BaseParserSimple() override = default;
@@ -54,12 +62,14 @@ public:
     virtual bool IsStartCode(const std::uint8_t* candidate) const = 0;
     virtual std::uint64_t GetRemaining() const { return m_length - m_position; }
     virtual std::uint64_t GetStartCodeLength() const { return m_startCodeLength; }
+    int GetPrefilterByte() const { return m_prefilterByte; }
 
 protected:
     const std::uint8_t* m_buffer = nullptr;
     std::uint64_t m_length = 0;
     std::uint64_t m_position = 0;
     std::uint64_t m_startCodeLength;
+    int m_prefilterByte;
     std::uint8_t m_found = 0;
 };
 

@@ -20,7 +20,7 @@ class J2kParser : public SPL::BaseParserSimple {
 public:
     static constexpr std::uint64_t kStartCodeLength = 4;
 
-    J2kParser() : BaseParserSimple(kStartCodeLength) {}
+    J2kParser() : BaseParserSimple(kStartCodeLength, 0xFF) {}
     bool IsStartCode(const std::uint8_t* candidate) const override;
 };
 

@@ -20,7 +20,7 @@ class VC3Parser : public SPL::BaseParserSimple {
 public:
     static constexpr std::uint64_t kStartCodeLength = VC3Hdr::kPrefixLength;
 
-    VC3Parser() : BaseParserSimple(kStartCodeLength) {}
+    VC3Parser() : BaseParserSimple(kStartCodeLength, 0x00) {}
     bool IsStartCode(const std::uint8_t* candidate) const override;
 };
 

@@ -1,0 +1,101 @@
+// The start-code scanners that skip ahead to their prefilter byte find
+// exactly the positions that a byte-by-byte scan with the same IsStartCode
+// finds: over every fixture, over windows of many sizes cut at random
+// places, and over noise dense in the prefilter byte.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "spl/dv/dv_parser.h"
+#include "spl/format_test_util.h"
+#include "spl/h264/h264_parser.h"
+#include "spl/j2k/j2k_parser.h"
+#include "spl/jpegxs/jpegxs_parser.h"
+#include "spl/vc3/vc3_parser.h"
+#include "spl/ves/ves_parser.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The same scanner without a prefilter: every byte is a candidate.
+template <typename P>
+class ByteByByte : public SPL::BaseParserSimple {
+public:
+    ByteByByte() : SPL::BaseParserSimple(P().GetStartCodeLength()) {}
+    bool IsStartCode(const std::uint8_t* candidate) const override { return m_real.IsStartCode(candidate); }
+
+private:
+    P m_real;
+};
+
+// Every position FindNext reports, stepping one byte past each, and where the
+// failed last scan left the position.
+template <typename Scanner>
+std::vector<std::uint64_t> Scan(const std::uint8_t* data, std::size_t length)
+{
+    Scanner s;
+    s.SetBuffer(data, length);
+    std::vector<std::uint64_t> found;
+    while (const std::uint8_t* unit = s.FindNext()) {
+        found.push_back(static_cast<std::uint64_t>(unit - data));
+        s.Skip(1);
+    }
+    found.push_back(static_cast<std::uint64_t>(s.GetPosition()));
+    return found;
+}
+
+template <typename P>
+void ExpectSameScan(const Bytes& data, const std::string& what)
+{
+    ASSERT_GE(P().GetPrefilterByte(), 0) << what;
+    std::mt19937 random(12345);
+    EXPECT_EQ(Scan<P>(data.data(), data.size()), Scan<ByteByByte<P>>(data.data(), data.size())) << what;
+    for (std::size_t window : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5}, std::size_t{9},
+                               std::size_t{188}, std::size_t{65536}}) {
+        for (int i = 0; i < 40 && !data.empty(); ++i) {
+            const std::size_t start = random() % data.size();
+            const std::size_t length = std::min(window, data.size() - start);
+            // An exact heap copy, so that a read past the window is reported.
+            const Bytes copy(data.begin() + static_cast<std::ptrdiff_t>(start),
+                             data.begin() + static_cast<std::ptrdiff_t>(start + length));
+            ASSERT_EQ(Scan<P>(copy.data(), copy.size()), Scan<ByteByByte<P>>(copy.data(), copy.size()))
+                << what << " window " << window << " at " << start;
+        }
+    }
+}
+
+// Random bytes, half of them the prefilter byte, with start-code-like runs.
+Bytes Noise(std::uint8_t prefilter, std::size_t size)
+{
+    std::mt19937 random(7);
+    Bytes out(size);
+    for (auto& b : out)
+        b = (random() & 1) ? prefilter : static_cast<std::uint8_t>(random() & 3);
+    return out;
+}
+
+}  // namespace
+
+TEST(StartCodeScan, PrefilteredScannersFindWhatTheByteScanFinds)
+{
+    const char* h264[] = {"h264/high_1080p25_bframes.h264", "h264/avci100_1080i_head.h264",
+                          "h264/main_360p2997_hrd_sei.h264", "h264/black_64x64_2000frames.h264"};
+    for (const char* f : h264)
+        ExpectSameScan<SPL_H264::H264Parser>(spl_test::ReadFixture(f), f);
+    const char* m2v[] = {"mpeg2/m2v_1080i25_420_open.m2v", "mpeg2/m2v_576i25_422_intra.m2v"};
+    for (const char* f : m2v)
+        ExpectSameScan<SPL_VES::VESParser>(spl_test::ReadFixture(f), f);
+    ExpectSameScan<SPL_DV::DVParser>(spl_test::ReadFixture("dv/dv25_576i25.dv"), "dv");
+    ExpectSameScan<SPL_VC3::VC3Parser>(spl_test::ReadFixture("vc3/vc3_1280x720_cid1274.dnxhd"), "vc3");
+    ExpectSameScan<SPL_J2K::J2kParser>(spl_test::ReadFixture("j2k/j2k_2048x1080_yuv422p10.j2c"), "j2k");
+
+    ExpectSameScan<SPL_H264::H264Parser>(Noise(0x00, 5000), "H.264 noise");
+    ExpectSameScan<SPL_VES::VESParser>(Noise(0x00, 5000), "MPEG video noise");
+    ExpectSameScan<SPL_DV::DVParser>(Noise(0x1F, 5000), "DV noise");
+    ExpectSameScan<SPL_J2K::J2kParser>(Noise(0xFF, 5000), "JPEG 2000 noise");
+    ExpectSameScan<SPL_JPEGXS::JPEGXSEParser>(Noise(0xFF, 5000), "JPEG XS noise");
+    ExpectSameScan<SPL_JPEGXS::JPEGXSParser>(Noise(0x00, 5000), "jxes noise");
+}
