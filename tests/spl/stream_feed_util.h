@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bit_test_util.h"
 #include "spl/framework/parser_processor.h"
 
 namespace spl_test {
@@ -26,39 +27,6 @@ inline std::vector<std::uint8_t> ReadFixture(const std::string& relative)
     EXPECT_TRUE(in.good()) << "cannot open " << path;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Most-significant-bit-first writer for hand-built units.
-class BitWriter {
-public:
-    BitWriter& Put(std::uint64_t value, unsigned bits)
-    {
-        for (unsigned i = bits; i-- > 0;) {
-            if (m_bit % 8 == 0)
-                m_bytes.push_back(0);
-            if ((value >> i) & 1)
-                m_bytes.back() |= std::uint8_t(0x80u >> (m_bit % 8));
-            ++m_bit;
-        }
-        return *this;
-    }
-    BitWriter& Bytes(std::initializer_list<std::uint8_t> bytes)
-    {
-        for (auto b : bytes)
-            Put(b, 8);
-        return *this;
-    }
-    // Pads with zero bits to the next byte boundary.
-    BitWriter& Align()
-    {
-        m_bit = (m_bit + 7) / 8 * 8;
-        return *this;
-    }
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    std::uint64_t m_bit = 0;
-};
 
 inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
 {
