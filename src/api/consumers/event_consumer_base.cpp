@@ -33,9 +33,9 @@ void CEventConsumerBase::PassThrough(SPL::StreamStateHelper* source)
         NotifyEvent(GPS_PassThrough, source->GetEvent());
 }
 
-void CEventConsumerBase::PublishHeaderChange(SPL::BaseHeader* header)
+void CEventConsumerBase::PublishHeaderChange(SPL::BaseHeader* header, int64_t position)
 {
-    header_event_.Fill(0, nullptr, 0, header);
+    header_event_.Fill(static_cast<uint64_t>(position), nullptr, 0, header);
     NotifyEvent(GPS_HeaderChange, &header_event_);
 }
 

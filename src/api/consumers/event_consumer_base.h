@@ -88,7 +88,9 @@ protected:
     void PublishAccessUnitRecord(au_struct& record);
     // Republishes a codec event unchanged with GPS_PassThrough.
     void PassThrough(SPL::StreamStateHelper* source);
-    void PublishHeaderChange(SPL::BaseHeader* header);
+    // Publishes GPS_HeaderChange for the header; the event's position is the
+    // stream offset from which the new configuration applies.
+    void PublishHeaderChange(SPL::BaseHeader* header, int64_t position = 0);
 
     SPL::BaseEventParser<au_struct> au_event_;
     SPL::BaseEventParser<init_struct> info_event_;
