@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "spl/aes/aes_parser.h"
 #include "spl/dv/dv_parser.h"
 #include "spl/format_test_util.h"
 #include "spl/h264/h264_parser.h"
@@ -92,7 +93,10 @@ TEST(StartCodeScan, PrefilteredScannersFindWhatTheByteScanFinds)
     ExpectSameScan<SPL_VC3::VC3Parser>(spl_test::ReadFixture("vc3/vc3_1280x720_cid1274.dnxhd"), "vc3");
     ExpectSameScan<SPL_J2K::J2kParser>(spl_test::ReadFixture("j2k/j2k_2048x1080_yuv422p10.j2c"), "j2k");
 
+    ExpectSameScan<SPL_AES::AESParser>(spl_test::ReadFixture("mpa/mp3_44k1_stereo_128k.mp3"), "mp3");
+
     ExpectSameScan<SPL_H264::H264Parser>(Noise(0x00, 5000), "H.264 noise");
+    ExpectSameScan<SPL_AES::AESParser>(Noise(0xFF, 5000), "MPEG audio noise");
     ExpectSameScan<SPL_VES::VESParser>(Noise(0x00, 5000), "MPEG video noise");
     ExpectSameScan<SPL_DV::DVParser>(Noise(0x1F, 5000), "DV noise");
     ExpectSameScan<SPL_J2K::J2kParser>(Noise(0xFF, 5000), "JPEG 2000 noise");

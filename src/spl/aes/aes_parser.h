@@ -20,7 +20,7 @@ class AESParser : public SPL::BaseParserSimple {
 public:
     static constexpr std::uint64_t kStartCodeLength = 2;
 
-    AESParser() : BaseParserSimple(kStartCodeLength) {}
+    AESParser() : BaseParserSimple(kStartCodeLength, 0xFF) {}
     bool IsStartCode(const std::uint8_t* candidate) const override
     {
         return candidate[0] == 0xFF && (candidate[1] & 0xE0) == 0xE0;
