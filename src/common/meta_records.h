@@ -37,6 +37,9 @@ inline constexpr uint32_t kDescriptiveRecordSize = 96;
 inline constexpr uint32_t kDescriptiveEntryMinSize = 16;
 inline constexpr uint32_t kDescriptiveEntryLengthAt = 4;
 inline constexpr uint32_t kDescriptiveEntryPointerAt = 8;
+// Largest payload of a P2 entry: it is written as one local-set item, whose
+// length field has two bytes.
+inline constexpr uint32_t kDescriptivePayloadMaxSize = 0xFFFF;
 
 #pragma pack(push, 1)
 // The 96-byte descriptive record (P2 kinds 4 and 5); the same layout as the

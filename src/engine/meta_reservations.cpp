@@ -35,13 +35,21 @@ bool IsP2Kind(uint32_t kind)
 
 // Checks the entry block of a descriptive record before anything is read
 // from it: at least one entry, each large enough for its length and
-// pointer, and a block to read them from.
+// pointer, and a block to read them from. A payload too long for the one
+// item it is written as is refused here, where the caller can still act,
+// rather than when the header metadata is written.
 int CheckEntries(const mux_descriptive_record& d)
 {
     if (d.entry_count < 1 || d.entry_size < kDescriptiveEntryMinSize)
         return MUX_E_BAD_VALUE;
     if (!d.entries)
         return MUX_E_BAD_PARAMETER;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(d.entry_count); ++i) {
+        uint32_t length;
+        std::memcpy(&length, d.entries + i * d.entry_size + kDescriptiveEntryLengthAt, sizeof length);
+        if (length > kDescriptivePayloadMaxSize)
+            return MUX_E_BAD_VALUE;
+    }
     return 0;
 }
 

@@ -30,14 +30,15 @@ public:
     CMetadataReservations& operator=(const CMetadataReservations&) = delete;
 
     // 0; -30 null record or a typed payload, entry block or entry buffer
-    // missing; -28 a descriptive record without entries or with entries
-    // smaller than 16 bytes; -29 out of memory (nothing is kept).
+    // missing; -28 a descriptive record without entries, with entries
+    // smaller than 16 bytes or with an entry payload above 65,535 bytes;
+    // -29 out of memory (nothing is kept).
     int Reserve(const mxf_meta_record* record);
 
     // 0; -30 null record or payload; -27 no reservation with that id; -28 a
-    // descriptive update whose size is not 96 or whose entries are missing
-    // or too small; -26 the reservation's type takes no updates; -29 out
-    // of memory.
+    // descriptive update whose size is not 96, whose entries are missing or
+    // too small or whose entry payload exceeds 65,535 bytes; -26 the
+    // reservation's type takes no updates; -29 out of memory.
     int Update(const mxf_meta_record* record);
 
     bool HasReservations() const;
