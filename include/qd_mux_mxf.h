@@ -437,14 +437,26 @@ typedef struct mxf_stream_settings {
 
 /* ------------------------------------------------------------------------
  * Metadata reservation and update.
+ *
+ * Reservations are accepted from mxfMuxNew until every input has received
+ * its first data; the library copies every payload during the call, so the
+ * host may release its records as soon as the call returns. Types 1 and 2
+ * go into the header metadata of the output whose index is the reservation's
+ * `reserved` word. Types 6 to 8 need the AS-11 UK DPP profile family; types
+ * 4 and 5 are refused by the P2 DVCPRO and AVC-Intra (OP-Atom) multiplex
+ * types.
+ *
+ * An update names the track_id of a reservation of type 1, 2, 4 or 5. For
+ * types 1 and 2 its data points at an mxf_meta_bytes pair; for types 4 and
+ * 5 at a descriptive_meta_info of the same kind, and its size is 96.
  * ---------------------------------------------------------------------- */
 /* Reservation types. */
 #define MXF_META_DARK_KLV        1 /* bytes under the host's key */
-#define MXF_META_DARK            2 /* bytes under the library's key */
-#define MXF_META_P2_DESCRIPTIVE  4 /* descriptive_meta_info */
-#define MXF_META_P2_DESCRIPTIVE2 5 /* descriptive_meta_info */
+#define MXF_META_DARK            2 /* bytes under the library's key (XML text) */
+#define MXF_META_P2_DESCRIPTIVE  4 /* descriptive_meta_info, size 96 */
+#define MXF_META_P2_DESCRIPTIVE2 5 /* descriptive_meta_info, size 96 */
 #define MXF_META_AS11_CORE       6 /* as11_core_meta_info */
-#define MXF_META_AS11_SEGMENTS   7 /* descriptive_meta_info of as11_segment */
+#define MXF_META_AS11_SEGMENTS   7 /* descriptive_meta_info of as11_segment, size 96 */
 #define MXF_META_UKDPP           8 /* ukdpp_meta_info */
 
 typedef struct mxf_reserve_meta_info {
@@ -463,6 +475,18 @@ typedef struct mxf_update_meta_info {
     int32_t size;
 } mxf_update_meta_info;
 
+/* New content of a type-1 or type-2 reservation (12 bytes); the byte count
+ * is taken from here, not from the update's size. */
+typedef struct mxf_meta_bytes {
+    const uint8_t* data;
+    uint32_t size;
+} mxf_meta_bytes;
+
+/* Types 4 and 5: one entry expected (more are taken, with a warning), each
+ * at least 34 bytes: u32 id at 0, u32 payload size at 4 (at most 65,535),
+ * payload pointer at 8, u32 duration at 16, u32 event start at 20, then
+ * the u8, u16 and u16 values at 24, 28 and 32. Type 7: entries are
+ * as11_segment, entry_size 20; no entries reserve nothing. */
 typedef struct descriptive_meta_info {
     uint32_t type;
     uint8_t engine_data[36];   /* filled by the library; leave zero */
@@ -583,7 +607,11 @@ QD_MUX_API void mxfMuxFree(mux_instance* instance);
 QD_MUX_API mxf_api_query_fn mxfMuxGetAPIExt(int id);
 QD_MUX_API int mxfMuxWriteIndexIntoFile(mux_instance* instance, bufstream* writer);
 
-/* Metadata. */
+/* Metadata. mxfMuxReserveMetadata: 0 reserved (or nothing to reserve), 1
+ * refused, 2 AS-11 or UK DPP content that fails its checks (the complaints,
+ * one line each, go to the error hook). Texts are UTF-8; each must fit
+ * 65,535 bytes as UTF-16. mxfMuxUpdateMetadata: 0 or 1; pending output is
+ * written at once. */
 QD_MUX_API int mxfMuxReserveMetadata(mux_instance* instance, const mxf_reserve_meta_info* info);
 QD_MUX_API int mxfMuxUpdateMetadata(mux_instance* instance, const mxf_update_meta_info* info);
 

@@ -54,13 +54,11 @@ struct mux_descriptive_record {
     uint8_t* entries;             // entry_count x entry_size bytes
     uint8_t unused[40];
 };
-
-// New content of a dark KLV reservation: the bytes and their count.
-struct mux_meta_bytes_ref {
-    const uint8_t* data;
-    uint32_t size;
-};
 #pragma pack(pop)
+
+// New content of a dark KLV reservation: the host's pair of the bytes and
+// their count.
+using mux_meta_bytes_ref = mxf_meta_bytes;
 
 static_assert(sizeof(mux_descriptive_record) == kDescriptiveRecordSize);
 static_assert(offsetof(mux_descriptive_record, entry_count) == 40);

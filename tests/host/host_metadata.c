@@ -193,9 +193,12 @@ static void generic_refusals(void)
         EXPECT_MESSAGE(&c, HOOK_ERROR, kUnsupported, NULL);
     }
     /* AS-11 sets need the AS-11 UK DPP profiles' primer. */
-    r = reservation(1, MXF_META_AS11_CORE, (void*)payload, 8);
-    EXPECT(mxfMuxReserveMetadata(mux, &r) == 1);
-    EXPECT_MESSAGE(&c, HOOK_ERROR, kUnsupported, NULL);
+    for (i = MXF_META_AS11_CORE; i <= MXF_META_UKDPP; ++i) {
+        static uint8_t blank[256]; /* room for any of the three records */
+        r = reservation(1, (uint32_t)i, blank, 96);
+        EXPECT(mxfMuxReserveMetadata(mux, &r) == 1);
+        EXPECT_MESSAGE(&c, HOOK_ERROR, kUnsupported, NULL);
+    }
 
     /* Accepted: a keyed packet, and an unkeyed one without data. */
     r = reservation(1, MXF_META_DARK_KLV, (void*)payload, 8);
@@ -245,6 +248,13 @@ static void generic_refusals(void)
     r = reservation(6, MXF_META_P2_DESCRIPTIVE, &d, 96);
     EXPECT(mxfMuxReserveMetadata(mux, &r) == 0);
     EXPECT_SILENT(&c);
+    /* The engine refuses a payload size without its payload. */
+    entries[2].payload_size = 3;
+    d = descriptive(1, sizeof(p2_entry), &entries[2]);
+    r = reservation(7, MXF_META_P2_DESCRIPTIVE, &d, 96);
+    EXPECT(mxfMuxReserveMetadata(mux, &r) == 1);
+    EXPECT_MESSAGE(&c, HOOK_ERROR, "Error reserving space for metadata, code = %d",
+                   "Error reserving space for metadata, code = -30");
 
     /* Updates. */
     EXPECT(mxfMuxUpdateMetadata(mux, NULL) == 1);
@@ -259,10 +269,9 @@ static void generic_refusals(void)
     EXPECT_MESSAGE(&c, HOOK_ERROR, kUpdateFailed, "Error updating metadata, code = -27");
     {
         /* A dark packet's new content: its data pointer and byte count. */
-        struct {
-            const uint8_t* data;
-            uint32_t size;
-        } __attribute__((packed)) bytes = {payload, 4};
+        mxf_meta_bytes bytes;
+        bytes.data = payload;
+        bytes.size = 4;
         EXPECT(update(mux, 1, &bytes, 12) == 0);
         EXPECT_SILENT(&c);
     }
@@ -278,6 +287,43 @@ static void generic_refusals(void)
     EXPECT(update(mux, 5, &d, 96) == 0);
     EXPECT_SILENT(&c);
 
+    EXPECT(mxfMuxDone(mux, 0) == 0);
+    mxfMuxFree(mux);
+}
+
+static uint32_t in_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
+{
+    (void)bs, (void)arg, (void)id, (void)info, (void)size;
+    return 1;
+}
+
+/* Once a failure has stopped the run, both exports refuse silently. */
+static void refused_after_a_failure(void)
+{
+    static uint8_t payload[4];
+    capture c;
+    bufstream in;
+    qd_stream_format_t format;
+    mxf_reserve_meta_info r = reservation(1, MXF_META_DARK, payload, 4);
+    mux_instance* mux = new_mux(&c, 0, 0);
+    EXPECT(mux != NULL);
+    if (!mux)
+        return;
+    EXPECT(mxfMuxReserveMetadata(mux, &r) == 0);
+    memset(&in, 0, sizeof in);
+    in.auxinfo = in_aux;
+    EXPECT(mxfMuxAddInputStream(mux, NULL, &in) == 0);
+    /* A declared format that announces extra bytes it does not carry. */
+    memset(&format, 0, sizeof format);
+    format.media_type = PCM;
+    format.cbExtraBytes = 4;
+    in.auxinfo(&in, 0, AUXID_STREAM_FORMAT, &format, sizeof format);
+    EXPECT(c.count == 1);
+    c.count = 0;
+    r.track_id = 2;
+    EXPECT(mxfMuxReserveMetadata(mux, &r) == 1);
+    EXPECT(update(mux, 1, payload, 4) == 1);
+    EXPECT_SILENT(&c);
     EXPECT(mxfMuxDone(mux, 0) == 0);
     mxfMuxFree(mux);
 }
@@ -513,12 +559,6 @@ static uint32_t out_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, ui
     return 0;
 }
 
-static uint32_t in_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
-{
-    (void)bs, (void)arg, (void)id, (void)info, (void)size;
-    return 1;
-}
-
 static int contains(const mem_out* out, const char* text)
 {
     size_t n = strlen(text), i;
@@ -666,6 +706,7 @@ static void reservations_close_at_first_data_of_every_input(void)
 int main(void)
 {
     generic_refusals();
+    refused_after_a_failure();
     p2_atom_refuses_descriptive();
     as11_refusals();
     reservations_close_at_first_data_of_every_input();
