@@ -114,20 +114,31 @@ int PrepareP2Descriptive(mux_instance* inst, const mxf_reserve_meta_info& info, 
     return kHandOver;
 }
 
-int PrepareAs11Core(mux_instance* inst, const mxf_reserve_meta_info& info, PendingReservation& r)
+// Types 6 and 8: reads the host's record and runs its content check. 0 when
+// the content is valid, else the export's result (the message printed).
+template <class HostRecord>
+int ReadCheckedRecord(mux_instance* inst, const mxf_reserve_meta_info& info, const char* null_message,
+                      std::string (*check)(const HostRecord&), const char* complaint_format, HostRecord& out)
 {
     if (!info.data) {
-        Error(inst, "AS-11 Core meta data pointer was NULL.");
+        Error(inst, null_message);
         return kReserveRefused;
     }
-    as11_core_meta_info core;
-    std::memcpy(&core, info.data, sizeof core);
-    const std::string complaints = CheckAs11Core(core);
+    std::memcpy(&out, info.data, sizeof out);
+    const std::string complaints = check(out);
     if (!complaints.empty()) {
-        inst->callbacks.error_hook(inst->callbacks.context, "Invalid AS-11 Core metadata was given:\n%s",
-                                   complaints.c_str());
+        inst->callbacks.error_hook(inst->callbacks.context, complaint_format, complaints.c_str());
         return kReserveBadContent;
     }
+    return 0;
+}
+
+int PrepareAs11Core(mux_instance* inst, const mxf_reserve_meta_info& info, PendingReservation& r)
+{
+    as11_core_meta_info core;
+    if (int rc = ReadCheckedRecord(inst, info, "AS-11 Core meta data pointer was NULL.", CheckAs11Core,
+                                   "Invalid AS-11 Core metadata was given:\n%s", core))
+        return rc;
     r.core = std::make_unique<as11_core_record>();
     TranslateAs11Core(core, *r.core);
     r.record.type = kMetaAs11Core;
@@ -187,18 +198,10 @@ int PrepareAs11Segments(mux_instance* inst, const mxf_reserve_meta_info& info, P
 
 int PrepareUkDpp(mux_instance* inst, const mxf_reserve_meta_info& info, PendingReservation& r)
 {
-    if (!info.data) {
-        Error(inst, "AS-11 UKDPP meta data pointer was NULL.");
-        return kReserveRefused;
-    }
     ukdpp_meta_info dpp;
-    std::memcpy(&dpp, info.data, sizeof dpp);
-    const std::string complaints = CheckUkDpp(dpp);
-    if (!complaints.empty()) {
-        inst->callbacks.error_hook(inst->callbacks.context, "Invalid AS-11 UKDPP metadata was given:\n%s",
-                                   complaints.c_str());
-        return kReserveBadContent;
-    }
+    if (int rc = ReadCheckedRecord(inst, info, "AS-11 UKDPP meta data pointer was NULL.", CheckUkDpp,
+                                   "Invalid AS-11 UKDPP metadata was given:\n%s", dpp))
+        return rc;
     if (dpp.ukdpp_line_up_start < static_cast<int64_t>(inst->settings.start_timecode)) {
         Error(inst, "AS-11 UKDPP metadata Line Up Start is earlier than the stream start time.");
         return kReserveBadContent;

@@ -11,17 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "qd_mux_mxf.h"
-
-static int failures;
-
-#define EXPECT(cond)                                                                       \
-    do {                                                                                   \
-        if (!(cond)) {                                                                     \
-            fprintf(stderr, "%s:%d: expectation failed: %s\n", __FILE__, __LINE__, #cond); \
-            ++failures;                                                                    \
-        }                                                                                  \
-    } while (0)
+#include "host_io.h"
 
 /* ---- message capture ---------------------------------------------------- */
 enum { HOOK_ERROR, HOOK_WARNING, HOOK_OTHER };
@@ -291,18 +281,12 @@ static void generic_refusals(void)
     mxfMuxFree(mux);
 }
 
-static uint32_t in_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
-{
-    (void)bs, (void)arg, (void)id, (void)info, (void)size;
-    return 1;
-}
-
 /* Once a failure has stopped the run, both exports refuse silently. */
 static void refused_after_a_failure(void)
 {
     static uint8_t payload[4];
     capture c;
-    bufstream in;
+    mem_in in;
     qd_stream_format_t format;
     mxf_reserve_meta_info r = reservation(1, MXF_META_DARK, payload, 4);
     mux_instance* mux = new_mux(&c, 0, 0);
@@ -310,14 +294,13 @@ static void refused_after_a_failure(void)
     if (!mux)
         return;
     EXPECT(mxfMuxReserveMetadata(mux, &r) == 0);
-    memset(&in, 0, sizeof in);
-    in.auxinfo = in_aux;
-    EXPECT(mxfMuxAddInputStream(mux, NULL, &in) == 0);
+    init_in(&in, payload, sizeof payload);
+    EXPECT(mxfMuxAddInputStream(mux, NULL, &in.bs) == 0);
     /* A declared format that announces extra bytes it does not carry. */
     memset(&format, 0, sizeof format);
     format.media_type = PCM;
     format.cbExtraBytes = 4;
-    in.auxinfo(&in, 0, AUXID_STREAM_FORMAT, &format, sizeof format);
+    in.bs.auxinfo(&in.bs, 0, AUXID_STREAM_FORMAT, &format, sizeof format);
     EXPECT(c.count == 1);
     c.count = 0;
     r.track_id = 2;
@@ -515,50 +498,6 @@ static void as11_refusals(void)
 }
 
 /* ---- when reservations close ------------------------------------------- */
-typedef struct mem_out {
-    bufstream bs;
-    uint8_t* data;
-    size_t size, capacity;
-} mem_out;
-
-static uint32_t out_usable(bufstream* bs)
-{
-    (void)bs;
-    return 0x7fffffff;
-}
-
-static uint32_t out_copy(bufstream* bs, uint8_t* p, uint32_t n)
-{
-    mem_out* m = (mem_out*)bs;
-    if (m->size + n > m->capacity) {
-        size_t cap = (m->size + n) * 2;
-        uint8_t* grown = (uint8_t*)realloc(m->data, cap);
-        if (!grown)
-            return 0;
-        m->data = grown;
-        m->capacity = cap;
-    }
-    memcpy(m->data + m->size, p, n);
-    m->size += n;
-    return n;
-}
-
-static uint32_t out_aux(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
-{
-    mem_out* m = (mem_out*)bs;
-    positioned_write pw;
-    (void)arg;
-    if (id != AUXID_POSITIONED_WRITE)
-        return 0;
-    if (size != sizeof pw)
-        return 1;
-    memcpy(&pw, info, sizeof pw);
-    if (pw.offset < 0 || (size_t)pw.offset + pw.size > m->size)
-        return 1;
-    memcpy(m->data + pw.offset, pw.data, pw.size);
-    return 0;
-}
-
 static int contains(const mem_out* out, const char* text)
 {
     size_t n = strlen(text), i;
@@ -566,29 +505,6 @@ static int contains(const mem_out* out, const char* text)
         if (memcmp(out->data + i, text, n) == 0)
             return 1;
     return 0;
-}
-
-static uint8_t* load(const char* name, uint32_t* size)
-{
-    char path[1024];
-    FILE* f;
-    long n;
-    uint8_t* data;
-    snprintf(path, sizeof path, "%s/%s", QD_TEST_DATA_DIR, name);
-    f = fopen(path, "rb");
-    if (!f)
-        return NULL;
-    fseek(f, 0, SEEK_END);
-    n = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    data = (uint8_t*)malloc((size_t)n);
-    if (data && fread(data, 1, (size_t)n, f) != (size_t)n) {
-        free(data);
-        data = NULL;
-    }
-    fclose(f);
-    *size = (uint32_t)n;
-    return data;
 }
 
 /* Pushes one piece of bytes into a pushed input. */
@@ -601,31 +517,6 @@ static void push(bufstream* bs, uint32_t n)
     EXPECT(bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info) == 0);
 }
 
-typedef struct pushed_in {
-    bufstream bs;
-    const uint8_t* data;
-    uint32_t size, at;
-} pushed_in;
-
-static uint32_t pushed_copy(bufstream* bs, uint8_t* p, uint32_t n)
-{
-    pushed_in* m = (pushed_in*)bs;
-    if (n > m->size - m->at)
-        n = m->size - m->at;
-    memcpy(p, m->data + m->at, n);
-    m->at += n;
-    return n;
-}
-
-static void init_pushed(pushed_in* m, const uint8_t* data, uint32_t size)
-{
-    memset(m, 0, sizeof *m);
-    m->data = data;
-    m->size = size;
-    m->bs.copybytes = pushed_copy;
-    m->bs.auxinfo = in_aux;
-}
-
 static void reservations_close_at_first_data_of_every_input(void)
 {
     static char before_any[] = "reserved before any input had data";
@@ -633,7 +524,7 @@ static void reservations_close_at_first_data_of_every_input(void)
     static char after_all[] = "reserved after every input had data";
     capture c;
     mem_out out;
-    pushed_in in[2];
+    mem_in in[2];
     stream_audio_format block;
     qd_stream_format_t format;
     mxf_reserve_meta_info r;
@@ -648,12 +539,9 @@ static void reservations_close_at_first_data_of_every_input(void)
         free(pcm);
         return;
     }
-    memset(&out, 0, sizeof out);
-    out.bs.usable_bytes = out_usable;
-    out.bs.copybytes = out_copy;
-    out.bs.auxinfo = out_aux;
-    init_pushed(&in[0], video, video_size);
-    init_pushed(&in[1], pcm, pcm_size);
+    init_out(&out);
+    init_in(&in[0], video, video_size);
+    init_in(&in[1], pcm, pcm_size);
     EXPECT(mxfMuxAddInputStream(mux, NULL, &in[0].bs) == 0);
     EXPECT(mxfMuxAddInputStream(mux, NULL, &in[1].bs) == 0);
     memset(&block, 0, sizeof block);
