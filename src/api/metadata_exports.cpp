@@ -47,6 +47,15 @@ struct PendingReservation {
     as11_segment_list segments;
 };
 
+// Points the record at a typed payload (types 6 to 8, all descriptive).
+void SetTypedPayload(mxf_meta_record& record, uint32_t type, uint32_t size, void* payload)
+{
+    record.type = type;
+    record.size = size;
+    record.payload = payload;
+    record.descriptive = 1;
+}
+
 // A fixed message of the exports (none holds a conversion); texts that
 // carry the host's values go as arguments of a format instead.
 void Error(const mux_instance* inst, const char* message)
@@ -141,10 +150,7 @@ int PrepareAs11Core(mux_instance* inst, const mxf_reserve_meta_info& info, Pendi
         return rc;
     r.core = std::make_unique<as11_core_record>();
     TranslateAs11Core(core, *r.core);
-    r.record.type = kMetaAs11Core;
-    r.record.size = kAs11CoreRecordSize;
-    r.record.payload = r.core.get();
-    r.record.descriptive = 1;
+    SetTypedPayload(r.record, kMetaAs11Core, kAs11CoreRecordSize, r.core.get());
     return kHandOver;
 }
 
@@ -189,10 +195,7 @@ int PrepareAs11Segments(mux_instance* inst, const mxf_reserve_meta_info& info, P
             return kReserveBadContent;
         }
     }
-    r.record.type = kMetaAs11Segmentation;
-    r.record.size = kAs11SegmentSize;
-    r.record.payload = &r.segments;
-    r.record.descriptive = 1;
+    SetTypedPayload(r.record, kMetaAs11Segmentation, kAs11SegmentSize, &r.segments);
     return kHandOver;
 }
 
@@ -208,10 +211,7 @@ int PrepareUkDpp(mux_instance* inst, const mxf_reserve_meta_info& info, PendingR
     }
     r.ukdpp = std::make_unique<ukdpp_record>();
     TranslateUkDpp(dpp, *r.ukdpp);
-    r.record.type = kMetaUkDpp;
-    r.record.size = kUkDppRecordSize;
-    r.record.payload = r.ukdpp.get();
-    r.record.descriptive = 1;
+    SetTypedPayload(r.record, kMetaUkDpp, kUkDppRecordSize, r.ukdpp.get());
     return kHandOver;
 }
 
