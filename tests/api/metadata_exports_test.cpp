@@ -458,3 +458,91 @@ TEST(MetadataExports, DarkPacketInTheHeaderMetadataOfAGenericFile)
     }
     std::remove(path.c_str());
 }
+
+// AS-11 Core, segmentation and UK DPP reserved before the run of an AS-11
+// UK DPP HD file: mediainfo reads the three frameworks and their values.
+TEST(MetadataExports, As11HdFileCarriesTheReservedFrameworks)
+{
+    mux_instance* inst = NewMux(0x1046);
+    ASSERT_NE(inst, nullptr);
+    as11_core_meta_info core{};
+    core.as11_series_title = "Series One";
+    core.as11_programme_title = "The Programme";
+    core.as11_episode_title_number = "7";
+    core.as11_shim_name = "UK DPP HD";
+    core.as11_audio_track_layout = 3;
+    core.as11_primary_audio_language = "eng";
+    core.as11_shim_version_minor = 1;
+    core.as11_shim_version_major = 1;
+    mxf_reserve_meta_info r{};
+    r.track_id = 1;
+    r.type = MXF_META_AS11_CORE;
+    r.size = sizeof core;
+    r.data = &core;
+    ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
+    as11_segment parts[2] = {{1, 2, 0, 4}, {2, 2, 6, 4}};
+    descriptive_meta_info segments{};
+    segments.entry_count = 2;
+    segments.entry_size = sizeof(as11_segment);
+    segments.entries = parts;
+    r.track_id = 2;
+    r.type = MXF_META_AS11_SEGMENTS;
+    r.size = sizeof segments;
+    r.data = &segments;
+    ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
+    ukdpp_meta_info dpp{};
+    dpp.ukdpp_production_number = "PN/123";
+    dpp.ukdpp_synopsis = "A synopsis";
+    dpp.ukdpp_originator = "Originator";
+    dpp.ukdpp_copyright_year = 2024;
+    dpp.ukdpp_product_placement = 0xFF;
+    dpp.ukdpp_pse_pass = 2;
+    dpp.ukdpp_secondary_audio_language = "zxx";
+    dpp.ukdpp_tertiary_audio_language = "zxx";
+    dpp.ukdpp_signing_present = 1;
+    dpp.ukdpp_textless_elements_exist = 0xFF;
+    dpp.ukdpp_programme_has_text = 0xFF;
+    dpp.ukdpp_contact_email = "contact@example.org";
+    dpp.ukdpp_contact_telephone_number = "+44 20 0000";
+    dpp.ukdpp_completion_date = {2024, 5, 17, 12, 30, 15, 2};
+    r.track_id = 3;
+    r.type = MXF_META_UKDPP;
+    r.size = sizeof dpp;
+    r.data = &dpp;
+    ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
+
+    const std::string in = std::string(QD_TEST_DATA_DIR) + "/h264/high_1080i25_mbaff_bframes.h264";
+    const std::string path = "/tmp/qd_as11_meta_" + std::to_string(getpid()) + ".mxf";
+    ASSERT_EQ(mxfMuxAddInputFile(inst, nullptr, in.c_str()), 0);
+    bufstream* out = OpenFileBufstreamForWrite(path.c_str(), 1 << 20, 0, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(mxfMuxAddOutputStream(inst, nullptr, out), 0);
+    EXPECT_EQ(mxfMux(inst), 0) << g_errors;
+    EXPECT_EQ(mxfMuxDone(inst, 0), 0);
+    mxfMuxFree(inst);
+    out->done(out, 0);
+    out->free(out);
+
+    // The KLV structure reads whole. (The constant-size index this profile
+    // writes is meant for AVC-Intra, not for this long-GOP input, so the
+    // reader's index checks are not applied here.)
+    const std::vector<uint8_t> bytes = e2e::ReadFile(path);
+    mxfread::MxfFile file;
+    ASSERT_EQ(mxfread::Parse(bytes, file), "");
+    ASSERT_FALSE(file.partitions.empty());
+    EXPECT_EQ(file.partitions.front().kind, 2);
+    EXPECT_TRUE(file.has_rip);
+    if (e2e::HaveTool("mediainfo")) {
+        EXPECT_EQ(e2e::Shell("mediainfo --Inform='Other;%Format%|' '" + path + "'"),
+                  "MXF TC|MXF TC|AS-11 Core|AS-11 Segmentation|AS-11 UKDPP|SMPTE TC|\n");
+        const std::string text = e2e::Shell(
+            "mediainfo '" + path +
+            "' | grep -E '^(Series Title|Programme Title|Shim Name|Part Total|Production Number|Synopsis|"
+            "Contact Email) ' | sed 's/  *:/:/'");
+        EXPECT_EQ(text,
+                  "Series Title: Series One\nProgramme Title: The Programme\nShim Name: UK DPP HD\n"
+                  "Part Total: 2\nProduction Number: PN/123\nSynopsis: A synopsis\n"
+                  "Contact Email: contact@example.org\n");
+    }
+    std::remove(path.c_str());
+}
