@@ -17,6 +17,7 @@
 
 #include "bit_test_util.h"
 #include "spl/framework/parser_processor.h"
+#include "spl/nal_bit_writer.h"  // Concat
 
 namespace spl_test {
 
@@ -26,14 +27,6 @@ inline std::vector<std::uint8_t> ReadFixture(const std::string& relative)
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << "cannot open " << path;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
-{
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 // Feeds data to the processor in chunks of `chunk` bytes: each call sees the

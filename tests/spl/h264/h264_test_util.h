@@ -9,99 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "spl/nal_bit_writer.h"
+
 namespace h264test {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = spl_test::Bytes;
 
-class BitWriter {
-public:
-    BitWriter& u(unsigned n, std::uint64_t v)
-    {
-        for (unsigned i = n; i-- > 0;)
-            bit((v >> i) & 1);
-        return *this;
-    }
-    BitWriter& ue(std::uint64_t v)
-    {
-        const std::uint64_t code = v + 1;
-        unsigned len = 0;
-        while ((code >> len) > 1)
-            ++len;
-        u(len, 0);
-        return u(len + 1, code);
-    }
-    BitWriter& se(std::int64_t v) { return ue(v > 0 ? std::uint64_t(2 * v - 1) : std::uint64_t(-2 * v)); }
-    BitWriter& flag(bool b) { return u(1, b ? 1 : 0); }
-    // rbsp_trailing_bits
-    BitWriter& trailing()
-    {
-        bit(1);
-        while (m_bits % 8)
-            bit(0);
-        return *this;
-    }
-    BitWriter& bytes(const Bytes& b)
-    {
-        for (auto x : b)
-            u(8, x);
-        return *this;
-    }
-    Bytes data() const
-    {
-        Bytes out = m_bytes;
-        if (m_bits % 8)
-            out.push_back(static_cast<std::uint8_t>(m_cur << (8 - m_bits % 8)));
-        return out;
-    }
-
-private:
-    void bit(unsigned b)
-    {
-        m_cur = static_cast<std::uint8_t>((m_cur << 1) | b);
-        if (++m_bits % 8 == 0) {
-            m_bytes.push_back(m_cur);
-            m_cur = 0;
-        }
-    }
-    Bytes m_bytes;
-    std::uint8_t m_cur = 0;
-    std::uint64_t m_bits = 0;
-};
+using BitWriter = spl_test::RbspWriter;
 
 // Inserts emulation-prevention bytes into an RBSP.
-inline Bytes Escape(const Bytes& rbsp)
-{
-    Bytes out;
-    int zeros = 0;
-    for (auto b : rbsp) {
-        if (zeros >= 2 && b <= 3) {
-            out.push_back(3);
-            zeros = 0;
-        }
-        out.push_back(b);
-        zeros = b == 0 ? zeros + 1 : 0;
-    }
-    return out;
-}
+inline Bytes Escape(const Bytes& rbsp) { return spl_test::EscapeRbsp(rbsp); }
 
 // Start code, NAL unit header byte, escaped RBSP.
 inline Bytes Nal(unsigned type, unsigned refIdc, const Bytes& rbsp, unsigned startCode = 4)
 {
-    Bytes out(startCode - 1, 0);
-    out.push_back(1);
-    out.push_back(static_cast<std::uint8_t>((refIdc << 5) | type));
-    const Bytes esc = Escape(rbsp);
-    out.insert(out.end(), esc.begin(), esc.end());
-    return out;
+    return spl_test::FrameNal({static_cast<std::uint8_t>((refIdc << 5) | type)}, rbsp, startCode);
 }
 
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using spl_test::Concat;
 
 inline Bytes LoadFixture(const std::string& name)
 {
