@@ -10,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,11 @@ inline std::vector<std::uint8_t> ReadFixture(const std::string& relative)
 // Feeds data to the processor in chunks of `chunk` bytes: each call sees the
 // bytes not yet consumed plus the new chunk. Ends when all data were given
 // and the last call consumed nothing more. Returns the bytes consumed.
+// With exactCopies every call gets a heap copy of just the bytes handed
+// over, so that a read past them is reported by AddressSanitizer.
 template <typename Processor>
 std::uint64_t FeedInChunks(Processor& processor, const std::vector<std::uint8_t>& data,
-                           std::size_t chunk)
+                           std::size_t chunk, bool exactCopies = false)
 {
     std::uint64_t start = 0;  // first byte not yet consumed
     std::uint64_t end = 0;    // bytes handed over so far
@@ -42,7 +45,15 @@ std::uint64_t FeedInChunks(Processor& processor, const std::vector<std::uint8_t>
         const bool more = end < data.size();
         if (more)
             end = std::min<std::uint64_t>(data.size(), end + chunk);
-        processor.Process(start, data.data() + start, end - start, 0);
+        if (exactCopies) {
+            const std::vector<std::uint8_t> window(data.begin() + std::ptrdiff_t(start),
+                                                   data.begin() + std::ptrdiff_t(end));
+            std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[window.size() + 1]);
+            std::copy(window.begin(), window.end(), copy.get());
+            processor.Process(start, copy.get(), window.size(), 0);
+        } else {
+            processor.Process(start, data.data() + start, end - start, 0);
+        }
         const std::uint64_t consumed = processor.GetConsumedBytes();
         EXPECT_LE(consumed, end - start);
         start += consumed;

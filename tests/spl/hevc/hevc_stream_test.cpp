@@ -237,28 +237,15 @@ public:
 };
 
 // Feeds the stream in chunks, each call seeing the bytes not yet consumed
-// plus the new chunk, from an exactly sized copy (so that a read past the
-// bytes handed over is reported by AddressSanitizer).
+// plus the new chunk, from an exactly sized copy.
 std::unique_ptr<Recorder> RunProcessor(const std::vector<std::uint8_t>& data, std::size_t chunk)
 {
     auto recorder = std::make_unique<Recorder>();
     HEVCParserProcessor processor;
     processor.GetStream().Subscribe(recorder.get());
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    for (;;) {
-        const bool more = end < data.size();
-        if (more)
-            end = std::min<std::uint64_t>(data.size(), end + chunk);
-        std::unique_ptr<std::uint8_t[]> window(new std::uint8_t[end - start + 1]);
-        std::copy(data.begin() + std::ptrdiff_t(start), data.begin() + std::ptrdiff_t(end), window.get());
-        processor.Process(start, window.get(), end - start, 0);
-        const std::uint64_t consumed = processor.GetConsumedBytes();
-        EXPECT_LE(consumed, end - start);
-        start += consumed;
-        if (!more && (consumed == 0 || start == end))
-            break;
-    }
+    // The scanner keeps the last start-code length of bytes for the next
+    // chunk, which never comes.
+    EXPECT_EQ(spl_test::FeedInChunks(processor, data, chunk, true), data.size() - 4);
     processor.GetStream().Unsubscribe(recorder.get());
     return recorder;
 }
