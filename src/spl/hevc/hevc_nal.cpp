@@ -45,6 +45,8 @@ bool THEVCHdrNU<Reader>::ParseBytes(const std::uint8_t* data, std::uint64_t leng
 template <class Reader>
 bool THEVCHdrNU<Reader>::Parse(Reader& reader)
 {
+    // The status and the NAL fields only: a header object keeps, in every
+    // field a later unit does not carry, the value of the earlier one.
     THEVCHdrNU::Reset();
     if (!ParseStartCode(reader))
         return false;
