@@ -79,4 +79,13 @@ private:
     std::uint64_t m_bit = 0;
 };
 
+// The parts, one after the other.
+inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 }  // namespace spl_test

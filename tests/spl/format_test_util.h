@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spl/bit_test_util.h"  // Concat
+
 namespace spl_test {
 
 enum class Outcome { Valid, NeedMoreData, Invalid };
@@ -58,14 +60,6 @@ void FeedInChunks(Processor& processor, const std::vector<std::uint8_t>& stream,
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(consumed));
         pendingPosition += consumed;
     }
-}
-
-inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
-{
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 inline void PutU16(std::vector<std::uint8_t>& b, std::uint32_t v)

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "spl/bit_test_util.h"  // Concat
+
 namespace spl_test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -147,14 +149,6 @@ inline Bytes NalFromFields(const Bytes& header, const std::vector<Field>& fields
     RbspWriter w;
     WriteFields(w, fields).trailing();
     return FrameNal(header, w.data(), startCodeLength);
-}
-
-inline Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 }  // namespace spl_test

@@ -18,7 +18,6 @@
 
 #include "bit_test_util.h"
 #include "spl/framework/parser_processor.h"
-#include "spl/nal_bit_writer.h"  // Concat
 
 namespace spl_test {
 
