@@ -52,6 +52,16 @@ CParserManager::CParserManager(uint64_t ring_size, uint64_t head_room, SPL::Base
             declared_.pbFormat = &audio_block_;
         }
     }
+    // PCM whose blocks do not depend on the video frame rate is set up at
+    // once; the others record their format until a frame-rate code comes.
+    switch (media_type_) {
+    case PCM:
+    case DVD_LPCM:
+    case HDMV_LPCM:
+    case AES3_302M:
+    case BWF: CParserManager::SetPcmFormat(&declared_, 0); break;
+    default: break;
+    }
 }
 
 CParserManager::~CParserManager()
@@ -67,16 +77,6 @@ void CParserManager::ResetInitStruct()
     info_.media_type = media_type_;
     info_.container_type = container_type_;
     info_.pes_value = -1;
-}
-
-bool CParserManager::PushPcmBlocks(uint32_t)
-{
-    return false;
-}
-
-bool CParserManager::SetPcmFormat(const qd_stream_format_t*, uint32_t)
-{
-    return false;
 }
 
 bool CParserManager::FormatBlock(uint8_t*, uint64_t)
@@ -103,19 +103,20 @@ void CParserManager::PublishSetup()
 
 bool CParserManager::Create(ParserFormat format, const uint8_t* data, uint64_t length)
 {
-    switch (format) {
-    case ParserFormat::MpegVideo: return CreateMpegVideo(data, length);
-    case ParserFormat::H264: return CreateH264(data, length);
-    case ParserFormat::DV: return CreateDV(data, length);
-    case ParserFormat::JP2: return CreateJP2(data, length);
-    case ParserFormat::J2K: return CreateJ2K(data, length);
-    case ParserFormat::VC3: return CreateVC3(data, length);
-    case ParserFormat::JpegXsJxes: return CreateJpegXsJxes(data, length);
-    case ParserFormat::JpegXs: return CreateJpegXs(data, length);
-    case ParserFormat::Anc: return CreateAnc(data, length);
-    case ParserFormat::Vbi: return CreateVbi(data, length);
+    const CreatorRow* row = FindCreator(format);
+    return row == nullptr || (this->*row->create)(data, length);
+}
+
+bool CParserManager::RunCreators(const CreatorRow* const* rows, size_t count, const uint8_t* data,
+                                 uint64_t length, uint64_t from)
+{
+    for (size_t i = 0; i < count; ++i) {
+        ResetInitStruct();
+        const uint64_t skip = rows[i]->entry != nullptr && from < length ? from : 0;
+        if (!(this->*rows[i]->create)(data + skip, length - skip) && consumer_ != nullptr)
+            return true;
     }
-    return true;
+    return false;
 }
 
 int CParserManager::DetectFormats(const ParserFormat* formats, size_t count)
@@ -126,14 +127,12 @@ int CParserManager::DetectFormats(const ParserFormat* formats, size_t count)
     RingWindow window;
     if (GetReadWindow(window) != 0 || window.length == 0)
         return 1;
-    const uint8_t* data = window.data;
-    const uint64_t length = window.length;
     // The creators only read the window; the consumer's first events come
     // from the drain after the lock is released.
     bool detected = false;
     for (size_t i = 0; i < count && !detected; ++i) {
-        ResetInitStruct();
-        detected = !Create(formats[i], data, length) && consumer_ != nullptr;
+        const CreatorRow* row = FindCreator(formats[i]);
+        detected = row != nullptr && RunCreators(&row, 1, window.data, window.length, 0);
     }
     window.Release();
     if (!detected)
@@ -161,67 +160,42 @@ int CParserManager::NoteProbe(int result)
     return result;
 }
 
-int CParserManager::Detect()
-{
-    static constexpr ParserFormat kChain[] = {
-        ParserFormat::DV,  ParserFormat::MpegVideo,  ParserFormat::H264, ParserFormat::JP2,
-        ParserFormat::J2K, ParserFormat::JpegXsJxes, ParserFormat::VC3,
-    };
-    if (consumer_)
-        return 0;
-    if (!ProbeDue())
-        return 1;
-    return NoteProbe(DetectFormats(kChain, std::size(kChain)));
-}
-
 int CMXFVideoParserManager::Detect()
 {
     ResetInitStruct();
     if (consumer_)
         return 0;
-    static constexpr ParserFormat kMpeg[] = {ParserFormat::MpegVideo};
-    static constexpr ParserFormat kH264[] = {ParserFormat::H264};
-    static constexpr ParserFormat kDv[] = {ParserFormat::DV};
-    static constexpr ParserFormat kJpeg2000[] = {ParserFormat::JP2, ParserFormat::J2K};
-    static constexpr ParserFormat kVc3[] = {ParserFormat::VC3};
-    static constexpr ParserFormat kJxes[] = {ParserFormat::JpegXsJxes};
-    static constexpr ParserFormat kJxs[] = {ParserFormat::JpegXs};
+    // The formats the muxer takes from a video input, in the order of its
+    // probe chain.
     static constexpr ParserFormat kChain[] = {
         ParserFormat::MpegVideo, ParserFormat::H264, ParserFormat::DV,         ParserFormat::JP2,
         ParserFormat::J2K,       ParserFormat::VC3,  ParserFormat::JpegXsJxes, ParserFormat::JpegXs,
     };
-    const ParserFormat* declared = nullptr;
-    size_t count = 0;
-    switch (media_type_) {
-    case MPEG2V: declared = kMpeg; count = 1; break;
-    case H264: declared = kH264; count = 1; break;
-    case DV: declared = kDv; count = 1; break;
-    case J2K: declared = kJpeg2000; count = 2; break;
-    case VC3: declared = kVc3; count = 1; break;
-    case JPEGXS_JXES: declared = kJxes; count = 1; break;
-    case JPEGXS: declared = kJxs; count = 1; break;
-    default: break;
-    }
+    const CreatorRow* rows[std::size(kChain)];
+    const size_t count = DeclaredRows(media_type_, kChain, std::size(kChain), rows);
+    ParserFormat declared[std::size(kChain)];
+    for (size_t i = 0; i < count; ++i)
+        declared[i] = rows[i]->format;
     if (!ProbeDue())
         return 1;
-    if (declared != nullptr && DetectFormats(declared, count) == 0)
+    if (count != 0 && DetectFormats(declared, count) == 0)
         return NoteProbe(0);
     return NoteProbe(DetectFormats(kChain, std::size(kChain)));
 }
 
 int CMXFDataParserManager::Detect()
 {
-    static constexpr ParserFormat kVbi[] = {ParserFormat::Vbi};
-    static constexpr ParserFormat kAnc[] = {ParserFormat::Anc};
+    static constexpr ParserFormat kData[] = {ParserFormat::Vbi, ParserFormat::Anc};
     if (consumer_)
         return 0;
     if (!ProbeDue())
         return 1;
-    switch (media_type_) {
-    case VBI_Data: return NoteProbe(DetectFormats(kVbi, 1));
-    case ANC_Data: return NoteProbe(DetectFormats(kAnc, 1));
-    default: ResetInitStruct(); return 1;
+    const CreatorRow* rows[std::size(kData)];
+    if (DeclaredRows(media_type_, kData, std::size(kData), rows) == 0) {
+        ResetInitStruct();
+        return 1;
     }
+    return NoteProbe(DetectFormats(&rows[0]->format, 1));
 }
 
 int CParserManager::DrainParser(uint64_t limit)
@@ -266,12 +240,16 @@ int CParserManager::ParseStep()
     if (media_type_ >= MinPCMType && media_type_ <= MaxPCMType) {
         PushPcmBlocks(0);
     } else {
-        if (!processor_) {
+        if (!processor_ && !consumer_) {
             strict_ = 0;
-            Detect();
+            DetectForParse();
         }
         if (!processor_) {
-            Reset();
+            // Undetected: the bytes are dropped. A consumer without a
+            // processor (pass-through) publishes units cut elsewhere, whose
+            // bytes stay.
+            if (!consumer_)
+                Reset();
             return 0;
         }
         DrainParser(0);
@@ -319,15 +297,6 @@ bool CParserManager::CreateH264(const uint8_t* data, uint64_t length)
     h264_.Reset();
     if (!h264_.Detect(data, length, strict_ != 0))
         return true;
-    auto processor = std::unique_ptr<SPL_H264::H264ParserProcessor>(new (std::nothrow) SPL_H264::H264ParserProcessor);
-    auto consumer = std::unique_ptr<CEventConsumerH264>(new (std::nothrow) CEventConsumerH264(&timestamps_, &chunks_));
-    if (!processor || !consumer)
-        return true;
-    consumer->InitFromDescriptor(h264_);
-    if (!consumer->GetStoredSps().IsValid())
-        return true;
-    processor->GetStream().Subscribe(consumer.get());
-
     const SPL_H264::H264HdrSeqParSet& s = h264_.sps;
     info_.media_type = H264;
     info_.profile = s.profile_idc;
@@ -401,9 +370,13 @@ bool CParserManager::CreateH264(const uint8_t* data, uint64_t length)
         info_.sar_den = static_cast<uint32_t>(sar.sample_aspect >> 32);
         info_.sar_present = 1;
     }
-    info_.initial_delay = consumer->GetInitialDelay();
-    Adopt(std::move(processor), std::move(consumer), &h264_);
-    return false;
+    return BuildWith<SPL_H264::H264ParserProcessor, CEventConsumerH264>(&h264_, [&](CEventConsumerH264& consumer) {
+        consumer.InitFromDescriptor(h264_);
+        if (!consumer.GetStoredSps().IsValid())
+            return true;
+        info_.initial_delay = consumer.GetInitialDelay();
+        return false;
+    });
 }
 
 namespace {
@@ -468,13 +441,13 @@ uint64_t JpegXsBuffer(uint16_t plev, uint64_t bit_rate)
 
 }  // namespace
 
-template <typename Processor, typename Consumer, typename... Args>
-bool CParserManager::Build(SPL::BaseStreamDetector* detector, Args&&... args)
+template <typename Processor, typename Consumer, typename Prepare, typename... Args>
+bool CParserManager::BuildWith(SPL::BaseStreamDetector* detector, Prepare&& prepare, Args&&... args)
 {
     auto processor = std::unique_ptr<Processor>(new (std::nothrow) Processor);
     auto consumer = std::unique_ptr<Consumer>(new (std::nothrow)
                                                   Consumer(&timestamps_, &chunks_, std::forward<Args>(args)...));
-    if (!processor || !consumer)
+    if (!processor || !consumer || prepare(*consumer))
         return true;
     processor->GetStream().Subscribe(consumer.get());
     Adopt(std::move(processor), std::move(consumer), detector);
@@ -529,10 +502,10 @@ bool CParserManager::CreateMpegVideo(const uint8_t* data, uint64_t length)
     info_.sar_present = 1;
     info_.frame_duration = static_cast<int64_t>(sh.frame_duration);
     info_.frame_duration_valid = 1;
-    if (Build<VesProcessor, CEventConsumerVES>(&ves_))
-        return true;
-    static_cast<CEventConsumerVES*>(consumer_.get())->InitFromDescriptor(sh, ext);
-    return false;
+    return BuildWith<VesProcessor, CEventConsumerVES>(&ves_, [&](CEventConsumerVES& consumer) {
+        consumer.InitFromDescriptor(sh, ext);
+        return false;
+    });
 }
 
 bool CParserManager::CreateDV(const uint8_t* data, uint64_t length)

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "api/consumers/event_consumer_base.h"
+#include "api/consumers/event_consumer_pcm.h"
 #include "api/input/au_queue_manager.h"
 #include "api/input/init_struct.h"
 #include "api/input/pcm_block_params.h"
@@ -32,7 +34,8 @@
 #include "spl/vc3/vc3_stream_descriptor.h"
 #include "spl/ves/ves_stream_detector.h"
 
-// The formats a manager's creators know.
+// The formats a manager's creators know: the key of a row of the creator
+// table (parser_creator_table.cpp).
 enum class ParserFormat {
     MpegVideo,
     H264,
@@ -45,6 +48,21 @@ enum class ParserFormat {
     Anc,
     Vbi,
 };
+
+// Probe flags of a manager (SetProbeFlags): the base probe chain runs only
+// its video rows or only its audio rows; 0 runs both.
+inline constexpr uint32_t kProbeVideoOnly = 0x10000;
+inline constexpr uint32_t kProbeAudioOnly = 0x20000;
+
+// Results of Detect and DetectDeclared.
+inline constexpr int kDetected = 0;
+inline constexpr int kNotDetected = 1;
+// The stream takes a path this library does not build (GetRefusal says
+// which); detecting again gives the same answer.
+inline constexpr int kDetectRefused = 2;
+
+// Container type (declared major_type) of an MPEG program stream.
+inline constexpr uint32_t kContainerProgramStream = 1;
 
 class CParserManager : public CRingBufferBase, public CAUQueueManager {
 public:
@@ -64,11 +82,23 @@ public:
     // of the ring and takes the queue records they cover off the queue. 0,
     // or 1 when the ring holds fewer bytes.
     virtual int ReadAccessUnitBlock(mux_data_block& block);
-    // PCM block cutting; nothing here. Always false.
+    // The base PCM path: hands one block per cadence step to the PCM
+    // consumer while a whole block is buffered. Always false.
     virtual bool PushPcmBlocks(uint32_t input_index);
-    // Detection by the probe chain of every format the manager knows. 0 when
-    // the stream is detected and its set-up was published, else 1.
+    // The base detection. The paths chosen by the declared type come first:
+    // a program-stream container (refused until its consumer exists), an
+    // MVC sub-stream with a subscriber (pass-through consumer), PCM with its
+    // format set (PCM consumer), DVB subtitles (refused) and the other
+    // private types (binary consumer). Otherwise the probe chain of the
+    // creator table, limited by the probe flags. kDetected when the stream
+    // is detected and its set-up was published, kNotDetected, or
+    // kDetectRefused.
     virtual int Detect();
+    // Detection by the declared media type alone: the creator-table rows
+    // that name it, in table order. Start-code formats search from the scan
+    // offset, which a failed search moves forward (see NextScanOffset).
+    // kDetected or kNotDetected.
+    int DetectDeclared();
     // End of input: a last parse pass, then the end flag.
     virtual void Finish();
     // No more bytes will come: later detections no longer ask for the start
@@ -79,8 +109,17 @@ public:
     {
         strict_ = 0;
         failed_probe_bytes_ = 0;
+        scan_offset_ = 0;
     }
-    // PCM format of the input; a plain manager carries no PCM. False.
+    // Empties the ring; the declared detection's scan offset starts again.
+    bool Reset() override;
+    // PCM format of the input, for the base PCM path: media types 201..214
+    // with an audio block. Blocks of 80 samples (160 at 96 kHz) for 201 and
+    // 202, 240/480/960 samples at 48/96/192 kHz for 203, one video frame by
+    // the cadence table for 210, 212, 213 and 214 (these need a frame-rate
+    // code 1..9; without one the format is recorded and the PCM flag stays
+    // clear), whole sample frames of at most 2010 bytes otherwise. True when
+    // the PCM flag was set.
     virtual bool SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame_rate_code);
     // Converts a block read out of the ring to the output packing on its way
     // to the engine. False for success (nothing to convert here).
@@ -103,6 +142,33 @@ public:
     TimestampRing& Timestamps() { return timestamps_; }
     ChunkRing& Chunks() { return chunks_; }
     uint64_t GetParserPosition() const { return parser_position_; }
+    uint64_t GetScanOffset() const { return scan_offset_; }
+    const pcm_block_params& GetPcmParams() const { return pcm_; }
+    void SetProbeFlags(uint32_t flags) { probe_flags_ = flags; }
+    // Why the last detection was refused; null when it was not.
+    const char* GetRefusal() const { return refusal_; }
+
+    // One row of the creator table: a format's creator and where the
+    // detections reach it. The table lists the rows in the order of the base
+    // probe chain; rows outside the chain follow. A new format adds its
+    // creator (a member Create<Format> that ends in Build or BuildWith) and one row at
+    // its place in the chain.
+    enum class ProbeHalf : uint8_t { None, Video, Audio };
+    struct CreatorRow {
+        ParserFormat format;
+        bool (CParserManager::*create)(const uint8_t* data, uint64_t length);
+        ProbeHalf probe;  // half of the base probe chain; None: not probed
+        // Start-code formats: the first offset at or after `from` where the
+        // format's detection can begin (its first header's start code), the
+        // length when there is none. Null for the other formats.
+        uint64_t (*entry)(const uint8_t* data, uint64_t from, uint64_t length);
+        uint32_t declared[2];  // media types whose declared detection runs the row (0: none)
+    };
+    static constexpr size_t kMaxCreatorRows = 64;
+    static const CreatorRow kCreators[];
+    static const size_t kCreatorCount;
+    static const CreatorRow* FindCreator(ParserFormat format);
+    static bool Declares(const CreatorRow& row, uint32_t media_type);
 
 protected:
     // Runs the creator of one format on the window; false on success.
@@ -112,6 +178,29 @@ protected:
     // Tries the formats in order on the ring's read window. 0 when one was
     // detected and its set-up published; 1 otherwise.
     int DetectFormats(const ParserFormat* formats, size_t count);
+    // Tries the rows in order; a start-code row searches from `from`. True
+    // when one detected (its set-up not yet published).
+    bool RunCreators(const CreatorRow* const* rows, size_t count, const uint8_t* data, uint64_t length,
+                     uint64_t from);
+    // The rows of the given formats whose declared column names the media
+    // type, in table order. Returns the count written to rows.
+    static size_t DeclaredRows(uint32_t media_type, const ParserFormat* among, size_t among_count,
+                               const CreatorRow** rows);
+    // The scan offset after a start-code row failed over a window of
+    // `length` bytes searched from the current offset: 1024 bytes before the
+    // window's end, but never past 1024 bytes before the first start code
+    // at which the row's detection can begin, so that a header whose
+    // following units had not arrived yet is searched again.
+    uint64_t NextScanOffset(const CreatorRow& row, const uint8_t* data, uint64_t length) const;
+    // The base PCM path: the PCM consumer with the subscriber attached and
+    // the set-up filled from the PCM parameters (media type the packing),
+    // published. kNotDetected while the PCM flag is clear.
+    int DetectPcm();
+    // The set-up values of a PCM stream from the PCM parameters.
+    void FillPcmInitStruct(init_struct& info) const;
+    // The detection ParseStep runs: declared type and none of the base
+    // paths: DetectDeclared; else Detect. The muxer's managers use Detect.
+    virtual int DetectForParse();
     // Publishes a copy of the set-up record through the consumer.
     void PublishSetup();
     // Whether a probe over the buffered bytes is worth running: always for a
@@ -139,6 +228,9 @@ protected:
     uint64_t parser_position_ = 0;
     uint64_t scan_offset_ = 0;
     uint64_t failed_probe_bytes_ = 0;  // buffered bytes at the last failed probe
+    uint32_t probe_flags_ = 0;
+    const char* refusal_ = nullptr;
+    CEventConsumerPCM* pcm_consumer_ = nullptr;  // the consumer, when it is the PCM one
     SPL::BaseNotify* subscriber_;
     uint8_t strict_ = 1;
     uint8_t end_ = 0;
@@ -169,10 +261,24 @@ private:
     bool CreateJpegXs(const uint8_t* data, uint64_t length);
     bool CreateAnc(const uint8_t* data, uint64_t length);
     bool CreateVbi(const uint8_t* data, uint64_t length);
-    // Builds the format's processor and consumer and takes them over; false
-    // on success.
+    // The creators' shared steps after a format's detector has found the
+    // stream and the set-up record is filled: the format's processor and
+    // consumer (over the side rings), `prepare` on the consumer (false to go
+    // on: it hands the detector's headers over and checks them), the
+    // consumer subscribed to the processor's stream, the subscriber to the
+    // consumer, both taken over with the detector. False on success.
+    template <typename Processor, typename Consumer, typename Prepare, typename... Args>
+    bool BuildWith(SPL::BaseStreamDetector* detector, Prepare&& prepare, Args&&... args);
     template <typename Processor, typename Consumer, typename... Args>
-    bool Build(SPL::BaseStreamDetector* detector, Args&&... args);
+    bool Build(SPL::BaseStreamDetector* detector, Args&&... args)
+    {
+        return BuildWith<Processor, Consumer>(
+            detector, [](Consumer&) { return false; }, std::forward<Args>(args)...);
+    }
+    // Takes over a consumer of one of the base paths (no processor) and
+    // publishes the set-up. kDetected, or kNotDetected without a consumer.
+    int AttachPathConsumer(std::unique_ptr<CEventConsumerBase> consumer);
+    int RefuseDetection(const char* why);
 
     SPL::BaseEventParser<au_struct> forward_event_;
 };
@@ -184,6 +290,9 @@ class CMXFVideoParserManager : public CParserManager {
 public:
     using CParserManager::CParserManager;
     int Detect() override;
+
+protected:
+    int DetectForParse() override { return Detect(); }
 };
 
 // The manager of ANC (301) and VBI (300) data inputs.
@@ -191,4 +300,7 @@ class CMXFDataParserManager : public CParserManager {
 public:
     using CParserManager::CParserManager;
     int Detect() override;
+
+protected:
+    int DetectForParse() override { return Detect(); }
 };

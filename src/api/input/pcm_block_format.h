@@ -15,6 +15,13 @@ inline constexpr uint32_t kPcmPackingAes3_382M = 212;
 inline constexpr uint32_t kPcmPackingAes3_331M = 213;
 inline constexpr uint32_t kPcmPackingBwf = 214;
 
+// The packing of a declared PCM media type: plain PCM (201) is taken as
+// wave samples, every other type is its own packing.
+inline constexpr uint32_t PcmInputPacking(uint32_t media_type)
+{
+    return media_type == 201 ? kPcmPackingBwf : media_type;
+}
+
 // Bytes of one sample of the given width: 2 at 16 bits, 3 at 20 and 24 bits,
 // 0 for any other width.
 uint32_t PcmSampleBytes(uint32_t bits_per_sample);

@@ -16,11 +16,6 @@ constexpr uint32_t kAes3_331MBlockHeader = 4;
 // AES3_331M: eight 4-byte AES3 words per sample frame.
 constexpr uint32_t kAes3_331MSampleFrame = 32;
 
-uint32_t InputPackingOf(uint32_t media_type)
-{
-    return media_type == PCM ? kPcmPackingBwf : media_type;
-}
-
 const stream_audio_format* AudioBlockOf(const qd_stream_format_t* declared)
 {
     return declared == nullptr ? nullptr : static_cast<const stream_audio_format*>(declared->pbFormat);
@@ -37,10 +32,12 @@ CPcmPacker::CPcmPacker(uint32_t input_index, uint32_t output_packing, uint32_t f
       output_packing_(output_packing),
       split_(split ? 1 : 0)
 {
+    // The packer's blocks come from its own SetPcmFormat alone.
+    pcm_ = pcm_block_params{};
     if (declared != nullptr) {
         media_type_ = declared->media_type;
         container_type_ = declared->major_type;
-        input_packing_ = InputPackingOf(declared->media_type);
+        input_packing_ = PcmInputPacking(declared->media_type);
     }
     if (const stream_audio_format* audio = AudioBlockOf(declared)) {
         sample_rate_ = audio->samples_per_sec;
@@ -99,7 +96,7 @@ bool CPcmPacker::SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame
                       audio->bits_per_sample);
         return Refuse(text);
     }
-    const uint32_t input_packing = InputPackingOf(media_type);
+    const uint32_t input_packing = PcmInputPacking(media_type);
     const uint32_t sample_frame =
         input_packing == kPcmPackingAes3_331M ? kAes3_331MSampleFrame : sample_bytes * audio->channels;
     if (audio->channels == 0 || sample_frame > 255) {
@@ -263,30 +260,10 @@ int CPcmPacker::Detect()
     ResetInitStruct();
     if (consumer_)
         return 0;
-    if (pcm_.pcm == 0)
-        return 1;
-    std::unique_ptr<CEventConsumerPCM> consumer(new (std::nothrow) CEventConsumerPCM(&timestamps_, &chunks_));
-    if (!consumer)
-        return 1;
-    pcm_consumer_ = consumer.get();
-    if (subscriber_ != nullptr)
-        consumer->Subscribe(subscriber_);
-    consumer_ = std::move(consumer);
-    info_.media_type = input_packing_;
-    FillInitStruct(info_);
-    PublishSetup();
-    return 0;
+    return DetectPcm();
 }
 
 void CPcmPacker::FillInitStruct(init_struct& info) const
 {
-    info.samples_per_frame = pcm_.block_size;
-    info.byte_rate = pcm_.byte_rate;
-    info.byte_rate_valid = 1;
-    info.frame_duration = pcm_.block_duration;
-    info.frame_duration_valid = 1;
-    info.channels = static_cast<uint16_t>(channels_);
-    info.bits_per_sample = static_cast<uint8_t>(bits_per_sample_);
-    info.audio_frame_rate_code = static_cast<uint8_t>(frame_rate_code_);
-    info.sample_rate = sample_rate_;
+    FillPcmInitStruct(info);
 }

@@ -94,6 +94,5 @@ private:
     int64_t next_block_time_ = -2;
     double remainder_ = 0.0;
     uint8_t split_;
-    CEventConsumerPCM* pcm_consumer_ = nullptr;
     std::string format_error_;
 };

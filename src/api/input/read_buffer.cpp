@@ -1,5 +1,8 @@
 #include "api/input/read_buffer.h"
 
+#include "api/input/parser_manager.h"
+#include "engine/mux_data_block.h"
+
 uint64_t ReadBufferBS::Read(uint8_t* destination, uint64_t n)
 {
     if (destination == nullptr || bs_ == nullptr || bs_->copybytes == nullptr)
@@ -16,4 +19,17 @@ uint64_t ReadBufferBS::Read(uint8_t* destination, uint64_t n)
         delivered += got > want ? want : got;
     }
     return delivered;
+}
+
+uint64_t ReadBufferPM::Read(uint8_t* destination, uint64_t n)
+{
+    if (destination == nullptr || manager_ == nullptr || n == 0)
+        return 0;
+    // The destination belongs to the caller: the block's free function does
+    // nothing.
+    mux_data_block block{};
+    block.free_fn = &ReleaseNothing;
+    block.data = destination;
+    block.size = n;
+    return manager_->ReadAccessUnitBlock(block) == 0 ? n : 0;
 }

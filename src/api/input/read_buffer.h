@@ -5,6 +5,8 @@
 
 #include "qd_mux_mxf.h"
 
+class CParserManager;
+
 class ReadBufferBase {
 public:
     virtual ~ReadBufferBase() = default;
@@ -20,4 +22,18 @@ public:
 
 private:
     bufstream* bs_;
+};
+
+// Reads the bytes of another parser manager's queued access units: the
+// manager's read-access-unit-block operation fills the destination and takes
+// the units it covers off that manager's queue.
+class ReadBufferPM : public ReadBufferBase {
+public:
+    explicit ReadBufferPM(CParserManager* manager) : manager_(manager) {}
+    // n when the manager delivered n bytes; 0 when it holds fewer (nothing is
+    // taken then) or the destination is null.
+    uint64_t Read(uint8_t* destination, uint64_t n) override;
+
+private:
+    CParserManager* manager_;
 };

@@ -1,0 +1,87 @@
+// The creator table of the parser managers.
+//
+// Rows stand in the order of the base probe chain: its video half, then its
+// audio half; rows that only declared detection or another manager reaches
+// follow. A new format adds its row at its place in the chain:
+//   {ParserFormat::X, &CParserManager::CreateX, ProbeHalf::Video or Audio
+//    (None when only declared), entry finder or nullptr, {declared types}},
+// where the entry finder is given to start-code formats (their declared
+// detection searches from the scan offset, and the finder tells where the
+// format's first header begins, see NextScanOffset).
+//
+// Formats whose creators are not built yet have no row. Their places, for
+// the rows to come: HEVC (13) and VC-1 (15) and MPEG-4 Part 2 (4) after
+// H.264; VVC (42) after VC-3; the audio half AC-3 (150, 151), AAC ADTS (140,
+// 143), AAC LATM (142), MPEG audio (131, 132), DTS and DTS-HD (172); MPEG-H
+// (173) and DVB teletext (269, start code) after the chain.
+#include <cstring>
+#include <iterator>
+
+#include "api/input/parser_manager.h"
+
+namespace {
+
+// The first "00 00 01 xx" at or after from whose xx the predicate accepts;
+// length when there is none.
+template <bool (*Accept)(uint8_t)>
+uint64_t FindStartCode(const uint8_t* data, uint64_t from, uint64_t length)
+{
+    for (uint64_t i = from; i + 3 < length; ++i) {
+        if (data[i + 2] > 1) {
+            i += 2;  // no start code can end at i + 2
+            continue;
+        }
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && Accept(data[i + 3]))
+            return i;
+    }
+    return length;
+}
+
+// MPEG-1/2 video: the sequence header.
+bool IsSequenceHeader(uint8_t code)
+{
+    return code == 0xB3;
+}
+
+// H.264: an SPS or subset SPS NAL unit.
+bool IsH264Sps(uint8_t header)
+{
+    const uint8_t type = header & 0x1F;
+    return (header & 0x80) == 0 && (type == 7 || type == 15);
+}
+
+// jxes-framed JPEG XS: the box type "jxes" behind its 4-byte length.
+uint64_t FindJxesBox(const uint8_t* data, uint64_t from, uint64_t length)
+{
+    static constexpr uint8_t kType[] = {'j', 'x', 'e', 's'};
+    for (uint64_t i = from + 4; i + sizeof kType <= length; ++i)
+        if (std::memcmp(data + i, kType, sizeof kType) == 0)
+            return i - 4;
+    return length;
+}
+
+}  // namespace
+
+using Half = CParserManager::ProbeHalf;
+
+const CParserManager::CreatorRow CParserManager::kCreators[] = {
+    // The base probe chain, video half.
+    {ParserFormat::DV, &CParserManager::CreateDV, Half::Video, nullptr, {DV, 0}},
+    {ParserFormat::MpegVideo, &CParserManager::CreateMpegVideo, Half::Video, FindStartCode<IsSequenceHeader>,
+     {MPEG1V, MPEG2V}},
+    {ParserFormat::H264, &CParserManager::CreateH264, Half::Video, FindStartCode<IsH264Sps>, {H264, 0}},
+    {ParserFormat::JP2, &CParserManager::CreateJP2, Half::Video, nullptr, {J2K, 0}},
+    {ParserFormat::J2K, &CParserManager::CreateJ2K, Half::Video, nullptr, {J2K, 0}},
+    {ParserFormat::JpegXsJxes, &CParserManager::CreateJpegXsJxes, Half::Video, FindJxesBox, {JPEGXS_JXES, 0}},
+    {ParserFormat::VC3, &CParserManager::CreateVC3, Half::Video, nullptr, {VC3, 0}},
+    // The audio half has no rows yet.
+    // Declared detection only.
+    {ParserFormat::JpegXs, &CParserManager::CreateJpegXs, Half::None, nullptr, {JPEGXS, 0}},
+    // The data manager's formats.
+    {ParserFormat::Anc, &CParserManager::CreateAnc, Half::None, nullptr, {ANC_Data, 0}},
+    {ParserFormat::Vbi, &CParserManager::CreateVbi, Half::None, nullptr, {VBI_Data, 0}},
+};
+
+const size_t CParserManager::kCreatorCount = std::size(CParserManager::kCreators);
+static_assert(std::size(CParserManager::kCreators) <= CParserManager::kMaxCreatorRows,
+              "raise kMaxCreatorRows with the table");
