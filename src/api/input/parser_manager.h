@@ -133,6 +133,7 @@ public:
     void ForwardEvent(au_struct& payload);
 
     bool IsDetected() const { return consumer_ != nullptr; }
+    bool HasParser() const { return processor_ != nullptr; }
     bool IsFinished() const { return end_ != 0; }
     uint32_t GetMediaType() const { return media_type_; }
     uint32_t GetContainerType() const { return container_type_; }

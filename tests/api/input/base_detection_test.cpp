@@ -1,0 +1,500 @@
+// The base parser manager's detection: the probe chain and the declared
+// detection over the creator table, the probe flags, the scan offset of the
+// start-code formats, the paths the declared type chooses (program stream,
+// pass-through, PCM, binary, DVB subtitles), and ReadBufferPM.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/consumers/event_consumer_binary.h"
+#include "api/consumers/event_consumer_pcm.h"
+#include "api/input/parser_manager.h"
+#include "api/input/read_buffer.h"
+#include "api/input/ring_writer.h"
+#include "api/mux_input.h"
+#include "../../spl/jpegxs_builders.h"
+#include "../../spl/stream_feed_util.h"
+#include "pipeline_test_util.h"
+#include "spl/j2k/j2k_stream_descriptor.h"
+#include "spl/j2k/jp2_stream_descriptor.h"
+
+using namespace pipeline_test;
+
+namespace {
+
+// What a manager publishes: the set-up records and the access units.
+struct Published : SPL::BaseNotify {
+    std::vector<init_struct> setups;
+    std::vector<au_struct> units;
+    void Notify(SPL::StreamStateHelper* source) override
+    {
+        auto* state = static_cast<SPL::StreamState<E_GenericParserState>*>(source);
+        if (auto* ev = dynamic_cast<SPL::BaseEventParser<init_struct>*>(source->GetEvent());
+            ev != nullptr && state->GetState() == GPS_StreamInfo) {
+            setups.push_back(*ev->GetHeader());
+            setups.back().extra_data.clear();
+        }
+        if (auto* ev = dynamic_cast<SPL::BaseEventParser<au_struct>*>(source->GetEvent());
+            ev != nullptr && state->GetState() == GPS_AccessUnit)
+            units.push_back(*ev->GetHeader());
+    }
+};
+
+// A plain base manager over a declared format (none when media_type is 0).
+struct Base {
+    Published published;
+    stream_audio_format audio{};
+    std::unique_ptr<CParserManager> m;
+
+    explicit Base(uint32_t media_type = 0, uint32_t major_type = 0, bool subscriber = true,
+                  const stream_audio_format* block = nullptr)
+    {
+        qd_stream_format_t f{};
+        f.major_type = major_type;
+        f.media_type = media_type;
+        if (block != nullptr) {
+            audio = *block;
+            f.pbFormat = &audio;
+        }
+        m = std::make_unique<CParserManager>(8u << 20, 1u << 16, subscriber ? &published : nullptr,
+                                             media_type != 0 || major_type != 0 ? &f : nullptr, 1000);
+    }
+    void Write(const Bytes& bytes) { WriteRing(*m, bytes.data(), bytes.size()); }
+};
+
+Bytes JxesFrame()
+{
+    return spl_test::Concat({jpegxs_test::MakeJxes({}), jpegxs_test::MakeCodestream(jpegxs_test::Lcod(200))});
+}
+
+Bytes BareXsFrames()
+{
+    using jpegxs_test::Lcod;
+    using jpegxs_test::MakeCodestream;
+    return spl_test::Concat({MakeCodestream(Lcod(200)), MakeCodestream(Lcod(150))});
+}
+
+// Offset of the first "00 00 01" start code at or after from whose next byte
+// the predicate takes.
+template <typename Pred>
+size_t FindUnit(const Bytes& b, size_t from, Pred pred)
+{
+    for (size_t i = from; i + 3 < b.size(); ++i)
+        if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && pred(b[i + 3]))
+            return i;
+    return b.size();
+}
+
+stream_audio_format Audio(uint32_t rate, uint16_t channels, uint32_t bits)
+{
+    stream_audio_format a{};
+    a.samples_per_sec = rate;
+    a.channels = channels;
+    a.bits_per_sample = bits;
+    return a;
+}
+
+}  // namespace
+
+// Every format of the creator table is found undeclared by the probe chain
+// (where it belongs to the chain) and declared by DetectDeclared, and the
+// set-up published once carries the values the fixtures' READMEs give
+// (ffprobe), read with the format's own detector.
+TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        uint32_t declared;
+        bool in_chain;
+        uint32_t media_type;
+        uint32_t width, height;
+        void (*more)(const init_struct&);
+    };
+    const std::vector<Case> cases = {
+        {"DV25 576i", Load("dv/dv25_576i25.dv"), DV, true, DV, 720, 576,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.element_size, 144000u);
+             EXPECT_EQ(s.frame_rate_code, 3u);
+             EXPECT_EQ(s.frame_duration, 400000);
+         }},
+        {"MPEG-2 1080i25", Load("mpeg2/m2v_1080i25_420_closed.m2v"), MPEG2V, true, MPEG2V, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.profile_and_level_indication, 0x44u);
+             EXPECT_EQ(s.chroma_format, 1u);
+             EXPECT_EQ(s.frame_rate_code, 3u);
+             EXPECT_EQ(s.buffer_size, 9u * 2048);
+         }},
+        {"H.264 1080p25", Load("h264/high_1080p25_bframes.h264"), H264, true, H264, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.profile, 100u);
+             EXPECT_EQ(s.level, 40u);
+             EXPECT_EQ(s.progressive, 1u);
+             EXPECT_EQ(s.frame_duration, 400000);
+         }},
+        {"JP2 file", Load("j2k/jp2_1920x1080_yuv420p_2frames.jp2"), J2K, true, J2K, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_NE(dynamic_cast<SPL_J2K::JP2StreamDescriptor*>(s.detector), nullptr);
+             EXPECT_EQ(s.j2k_components, 3u);
+             EXPECT_EQ(s.bit_depth, 8u);
+         }},
+        {"J2K codestream", Load("j2k/j2k_2048x1080_yuv422p10.j2c"), J2K, true, J2K, 2048, 1080,
+         [](const init_struct& s) {
+             EXPECT_NE(dynamic_cast<SPL_J2K::J2kStreamDescriptor*>(s.detector), nullptr);
+             EXPECT_EQ(s.bit_depth, 10u);
+             EXPECT_EQ(s.j2k_capabilities, 0u);
+         }},
+        {"VC-3 1274", Load("vc3/vc3_1280x720_cid1274.dnxhd"), VC3, true, VC3, 1280, 720,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.compression_id, 1274u);
+             EXPECT_EQ(s.progressive, 1u);
+         }},
+        {"JPEG XS jxes", JxesFrame(), JPEGXS_JXES, true, JPEGXS_JXES, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.bit_rate, 600000000u);  // brat 600 Mbit/s of the box
+             EXPECT_EQ(s.progressive, 1u);
+         }},
+        {"JPEG XS codestream", BareXsFrames(), JPEGXS, false, JPEGXS, 1920, 1080,
+         [](const init_struct& s) { EXPECT_EQ(s.display_flag, 1u); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool declared : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (declared ? " declared" : " probed"));
+            Base b(declared ? c.declared : 0);
+            b.Write(c.bytes);
+            const int rc = declared ? b.m->DetectDeclared() : b.m->Detect();
+            if (!declared && !c.in_chain) {
+                EXPECT_EQ(rc, kNotDetected);
+                EXPECT_FALSE(b.m->IsDetected());
+                continue;
+            }
+            ASSERT_EQ(rc, kDetected);
+            EXPECT_TRUE(b.m->HasParser());
+            ASSERT_EQ(b.published.setups.size(), 1u);
+            const init_struct& s = b.published.setups[0];
+            EXPECT_EQ(s.media_type, c.media_type);
+            EXPECT_EQ(s.width, c.width);
+            EXPECT_EQ(s.height, c.height);
+            EXPECT_NE(s.detector, nullptr);
+            c.more(s);
+            // Detected once: the next detection changes nothing.
+            EXPECT_EQ(declared ? b.m->DetectDeclared() : b.m->Detect(), kDetected);
+            EXPECT_EQ(b.published.setups.size(), 1u);
+        }
+    }
+}
+
+// Declared detection runs only the declared type's rows: MPEG-2 bytes
+// declared as H.264 are not taken, nor are a type without rows.
+TEST(BaseDetection, DeclaredDetectionRunsOnlyTheDeclaredRows)
+{
+    for (const uint32_t type : {static_cast<uint32_t>(H264), static_cast<uint32_t>(HEVC)}) {
+        Base b(type);
+        b.Write(Load("mpeg2/m2v_1080i25_420_closed.m2v"));
+        EXPECT_EQ(b.m->DetectDeclared(), kNotDetected);
+        EXPECT_FALSE(b.m->IsDetected());
+        EXPECT_TRUE(b.published.setups.empty());
+    }
+}
+
+// The probe flags: a manager told to probe audio only does not take a video
+// stream, one told to probe video only does. (The audio rows, when they come,
+// add their fixture here the other way round.)
+TEST(BaseDetection, ProbeFlagsLimitTheChainToOneHalf)
+{
+    const Bytes video = Load("mpeg2/m2v_1080i25_420_closed.m2v");
+    struct Flags {
+        uint32_t flags;
+        bool found;
+    } cases[] = {{0, true}, {kProbeVideoOnly, true}, {kProbeAudioOnly, false}};
+    for (const Flags& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Base b;
+        b.m->SetProbeFlags(c.flags);
+        b.Write(video);
+        EXPECT_EQ(b.m->Detect(), c.found ? kDetected : kNotDetected);
+        EXPECT_EQ(b.m->IsDetected(), c.found);
+    }
+}
+
+// A start-code format whose first window holds no start code: the search
+// resumes 1024 bytes before that window's end, the stream is found in the
+// later, larger window, and the offset starts again at 0.
+TEST(BaseDetection, ScanOffsetSkipsBytesSearchedBefore)
+{
+    Base b(MPEG2V);
+    const Bytes garbage(5000, 0xFF);
+    b.Write(garbage);
+    EXPECT_EQ(b.m->DetectDeclared(), kNotDetected);
+    EXPECT_EQ(b.m->GetScanOffset(), 5000u - 1024);
+    b.Write(Load("mpeg2/m2v_1080i25_420_closed.m2v"));
+    ASSERT_EQ(b.m->DetectDeclared(), kDetected);
+    EXPECT_EQ(b.m->GetScanOffset(), 0u);
+    ASSERT_EQ(b.published.setups.size(), 1u);
+    EXPECT_EQ(b.published.setups[0].width, 1920u);
+
+    // A window shorter than 1024 bytes leaves the offset at 0.
+    Base small(MPEG2V);
+    small.Write(Bytes(700, 0xFF));
+    EXPECT_EQ(small.m->DetectDeclared(), kNotDetected);
+    EXPECT_EQ(small.m->GetScanOffset(), 0u);
+}
+
+// A window that no longer reaches the scan offset is searched from its
+// start; emptying the ring starts the offset again.
+TEST(BaseDetection, ShrunkWindowRestartsTheSearch)
+{
+    Base b(MPEG2V);
+    b.Write(Bytes(5000, 0xFF));
+    ASSERT_EQ(b.m->DetectDeclared(), kNotDetected);
+    ASSERT_EQ(b.m->GetScanOffset(), 3976u);
+    ASSERT_EQ(b.m->Skip(4000), 4000u);  // the window is now 1000 bytes
+    EXPECT_EQ(b.m->DetectDeclared(), kNotDetected);
+    EXPECT_EQ(b.m->GetScanOffset(), 0u);
+    b.Write(Load("mpeg2/m2v_576i25_422_intra.m2v"));
+    EXPECT_EQ(b.m->DetectDeclared(), kDetected);
+
+    Base r(MPEG2V);
+    r.Write(Bytes(5000, 0xFF));
+    ASSERT_EQ(r.m->DetectDeclared(), kNotDetected);
+    r.m->Reset();
+    EXPECT_EQ(r.m->GetScanOffset(), 0u);
+}
+
+// An SPS found more than 1024 bytes before the window's end, whose first
+// slice has not arrived yet, is searched again when it has: the scan offset
+// stops in front of the SPS. (Resuming 1024 bytes before the window's end
+// would leave this stream, whose only SPS is its first unit, undetected.)
+TEST(BaseDetection, ScanOffsetStopsBeforeAHeaderWaitingForItsSlice)
+{
+    Bytes stream = Load("h264/high_1080p25_bframes.h264");
+    auto is_sps = [](uint8_t h) { return (h & 0x1F) == 7; };
+    const size_t sps = FindUnit(stream, 0, is_sps);
+    ASSERT_LT(sps, 8u);
+    // The first GOP only: the stream has one SPS.
+    stream.resize(FindUnit(stream, sps + 4, is_sps));
+    const size_t slice = FindUnit(stream, 0, [](uint8_t h) { return (h & 0x1F) == 5; });
+    ASSERT_LT(slice, stream.size());
+    // A filler unit of 3000 bytes in front of the first slice.
+    Bytes filler = {0, 0, 1, 0x0C};
+    filler.insert(filler.end(), 3000, 0xFF);
+    filler.push_back(0x80);
+    Bytes head(stream.begin(), stream.begin() + static_cast<long>(slice));
+    head.insert(head.end(), filler.begin(), filler.end());
+    const Bytes tail(stream.begin() + static_cast<long>(slice), stream.end());
+    ASSERT_GT(head.size(), sps + 1024 + 1024);
+
+    Base b(H264);
+    b.Write(head);
+    EXPECT_EQ(b.m->DetectDeclared(), kNotDetected);
+    EXPECT_LE(b.m->GetScanOffset(), sps);
+    b.Write(tail);
+    ASSERT_EQ(b.m->DetectDeclared(), kDetected);
+    ASSERT_EQ(b.published.setups.size(), 1u);
+    EXPECT_EQ(b.published.setups[0].width, 1920u);
+}
+
+// The paths of the declared type: a program-stream container and DVB
+// subtitles are refused with their reason and stay refused; the other
+// private types get the binary consumer; an MVC sub-stream with a
+// subscriber gets the pass-through consumer, whose forwarded units reach the
+// subscriber and whose bytes a parse step keeps.
+TEST(BaseDetection, DeclaredTypesTakeTheirPaths)
+{
+    const Bytes video = Load("mpeg2/m2v_1080i25_420_closed.m2v");
+    {
+        Base pes(MPEG2V, kContainerProgramStream);
+        pes.Write(video);
+        EXPECT_EQ(pes.m->Detect(), kDetectRefused);
+        ASSERT_NE(pes.m->GetRefusal(), nullptr);
+        EXPECT_NE(std::string(pes.m->GetRefusal()).find("PES"), std::string::npos);
+        EXPECT_FALSE(pes.m->IsDetected());
+        EXPECT_EQ(pes.m->Detect(), kDetectRefused);
+        EXPECT_TRUE(pes.published.setups.empty());
+    }
+    {
+        Base dvb(DVB_Subtitles);
+        dvb.Write(video);
+        EXPECT_EQ(dvb.m->Detect(), kDetectRefused);
+        ASSERT_NE(dvb.m->GetRefusal(), nullptr);
+        EXPECT_NE(std::string(dvb.m->GetRefusal()).find("DVB subtitle"), std::string::npos);
+        EXPECT_FALSE(dvb.m->IsDetected());
+    }
+    for (const uint32_t type : {static_cast<uint32_t>(PrivateBinary), static_cast<uint32_t>(MinPrivateType),
+                                static_cast<uint32_t>(DVB_Teletext), static_cast<uint32_t>(MaxPrivateType)}) {
+        SCOPED_TRACE(type);
+        Base bin(type);
+        bin.Write(video);  // a binary stream is never probed
+        EXPECT_EQ(bin.m->Detect(), kDetected);
+        EXPECT_NE(dynamic_cast<CEventConsumerBinary*>(bin.m->GetConsumer()), nullptr);
+        EXPECT_FALSE(bin.m->HasParser());
+        ASSERT_EQ(bin.published.setups.size(), 1u);
+        EXPECT_EQ(bin.published.setups[0].media_type, type);
+        EXPECT_EQ(bin.m->GetRefusal(), nullptr);
+    }
+    {
+        Base mvc(MVCSub);
+        mvc.Write(video);
+        ASSERT_EQ(mvc.m->Detect(), kDetected);
+        EXPECT_NE(dynamic_cast<CEventConsumerPassThrough*>(mvc.m->GetConsumer()), nullptr);
+        ASSERT_EQ(mvc.published.setups.size(), 1u);
+        EXPECT_EQ(mvc.published.setups[0].media_type, static_cast<uint32_t>(MVCSub));
+        au_struct unit = DefaultAuStruct();
+        unit.valid = 1;
+        unit.position = 0;
+        unit.size = 1000;
+        mvc.m->ForwardEvent(unit);
+        ASSERT_EQ(mvc.published.units.size(), 1u);
+        EXPECT_EQ(mvc.published.units[0].size, 1000);
+        const uint64_t fill = mvc.m->GetFill();
+        mvc.m->ParseStep();
+        EXPECT_EQ(mvc.m->GetFill(), fill);
+    }
+    {
+        // Without a subscriber an MVC sub-stream is probed like any stream.
+        Base mvc(MVCSub, 0, false);
+        mvc.Write(Bytes(4000, 0xFF));
+        EXPECT_EQ(mvc.m->Detect(), kNotDetected);
+        EXPECT_FALSE(mvc.m->IsDetected());
+    }
+}
+
+// PCM with its format set takes the PCM path: the PCM consumer, the set-up
+// from the PCM parameters, and blocks of the declared type's size cut while
+// whole blocks are buffered.
+TEST(BaseDetection, PcmPathCutsBlocks)
+{
+    struct Case {
+        const char* what;
+        uint32_t media_type;
+        stream_audio_format audio;
+        uint32_t frame_rate_code;  // 0: none given after construction
+        uint32_t packing;          // set-up media type
+        uint32_t block_bytes;
+        uint32_t second_block_bytes;
+        int64_t duration;          // 100 ns
+        uint64_t byte_rate;
+    } cases[] = {
+        // 80 samples of 16-bit stereo at 48 kHz: 1/600 s.
+        {"PCM 48k", PCM, Audio(48000, 2, 16), 0, BWF, 320, 320, 16666, 192000},
+        // 160 samples at 96 kHz.
+        {"DVD LPCM 96k", DVD_LPCM, Audio(96000, 2, 24), 0, DVD_LPCM, 960, 960, 16666, 576000},
+        // 240 samples at 48 kHz.
+        {"HDMV LPCM 48k", HDMV_LPCM, Audio(48000, 6, 16), 0, HDMV_LPCM, 2880, 2880, 50000, 576000},
+        // One 29.97 Hz frame of 24-bit stereo: 1602, then 1601 samples.
+        {"AES3 382M 29.97", AES3_382M, Audio(48000, 2, 24), 4, AES3_382M, 1602 * 6, 1601 * 6, 333750, 288000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Base b(c.media_type, 0, true, &c.audio);
+        if (c.frame_rate_code != 0) {
+            // Without a frame-rate code the cadence packings wait.
+            EXPECT_EQ(b.m->GetPcmParams().pcm, 0u);
+            qd_stream_format_t f = Declared(c.media_type, &b.audio);
+            ASSERT_TRUE(b.m->SetPcmFormat(&f, c.frame_rate_code));
+        }
+        ASSERT_EQ(b.m->GetPcmParams().pcm, 1u);
+        ASSERT_EQ(b.m->Detect(), kDetected);
+        EXPECT_NE(dynamic_cast<CEventConsumerPCM*>(b.m->GetConsumer()), nullptr);
+        ASSERT_EQ(b.published.setups.size(), 1u);
+        const init_struct& s = b.published.setups[0];
+        EXPECT_EQ(s.media_type, c.packing);
+        EXPECT_EQ(s.samples_per_frame, c.block_bytes);
+        EXPECT_EQ(s.frame_duration, c.duration);
+        EXPECT_EQ(s.byte_rate, c.byte_rate);
+        EXPECT_EQ(s.channels, c.audio.channels);
+        EXPECT_EQ(s.bits_per_sample, c.audio.bits_per_sample);
+        EXPECT_EQ(s.sample_rate, c.audio.samples_per_sec);
+        EXPECT_EQ(s.audio_frame_rate_code, c.frame_rate_code);
+
+        // Two whole blocks and a part of a third.
+        b.Write(Bytes(c.block_bytes + c.second_block_bytes + c.block_bytes / 2, 0x11));
+        b.m->PushPcmBlocks(0);
+        ASSERT_EQ(b.published.units.size(), 2u);
+        EXPECT_EQ(b.published.units[0].position, 0u);
+        EXPECT_EQ(b.published.units[0].size, c.block_bytes);
+        EXPECT_EQ(b.published.units[1].position, c.block_bytes);
+        EXPECT_EQ(b.published.units[1].size, c.second_block_bytes);
+        EXPECT_EQ(b.m->GetUnparsedBytes(), c.block_bytes / 2);
+    }
+}
+
+// Formats the PCM path cannot cut are refused by SetPcmFormat, and the
+// stream is then not taken as PCM.
+TEST(BaseDetection, UnusablePcmFormatsLeaveThePcmFlagClear)
+{
+    struct Case {
+        const char* what;
+        uint32_t media_type;
+        stream_audio_format audio;
+        uint32_t frame_rate_code;
+    } cases[] = {
+        {"no rate", PCM, Audio(0, 2, 16), 0},
+        {"no channels", PCM, Audio(48000, 0, 16), 0},
+        {"64-bit samples", PCM, Audio(48000, 2, 64), 0},
+        {"frame-rate code 10", AES3_382M, Audio(48000, 2, 24), 10},
+        {"rate outside the cadence table", BWF, Audio(22050, 2, 16), 3},
+        {"not PCM", AC3, Audio(48000, 2, 16), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Base b(0);
+        stream_audio_format audio = c.audio;
+        qd_stream_format_t f = Declared(c.media_type, &audio);
+        EXPECT_FALSE(b.m->SetPcmFormat(&f, c.frame_rate_code));
+        EXPECT_EQ(b.m->GetPcmParams().pcm, 0u);
+    }
+    Base b(PCM);  // no audio block
+    EXPECT_EQ(b.m->GetPcmParams().pcm, 0u);
+    b.Write(Bytes(4000, 0));
+    EXPECT_EQ(b.m->Detect(), kNotDetected);
+}
+
+// ReadBufferPM reads n bytes of another manager's queued access units and
+// takes the units they cover off that queue; 0 when it holds fewer bytes.
+// Read into a ring through the ring writer, the bytes arrive whole.
+TEST(BaseDetection, ReadBufferPMReadsAnotherManagersUnits)
+{
+    Base from(0);
+    Bytes bytes(3000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    from.Write(bytes);
+    for (int i = 0; i < 3; ++i) {
+        au_struct unit = DefaultAuStruct();
+        unit.valid = 1;
+        unit.position = static_cast<uint64_t>(i) * 1000;
+        unit.size = 1000;
+        unit.payload_size = 1000;
+        ASSERT_TRUE(from.m->Push(unit));
+    }
+
+    ReadBufferPM source(from.m.get());
+    Bytes out(1500);
+    EXPECT_EQ(source.Read(nullptr, 10), 0u);
+    ASSERT_EQ(source.Read(out.data(), 1500), 1500u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin()));
+    // One and a half units: the first is popped, the second shortened.
+    ASSERT_EQ(from.m->GetCount(), 2u);
+    EXPECT_EQ(from.m->Peek(0)->size, 500);
+
+    EXPECT_EQ(source.Read(out.data(), 1501), 0u);  // 1500 bytes remain
+    EXPECT_EQ(from.m->GetFill(), 1500u);
+    EXPECT_EQ(from.m->GetCount(), 2u);
+
+    Base to(0);
+    input_chunk chunk{};
+    chunk.timestamp = -1;
+    chunk.size = 1500;
+    EXPECT_EQ(WriteFromSource(*to.m, to.m->Timestamps(), to.m->Chunks(), chunk, source), 1500u);
+    EXPECT_EQ(from.m->GetCount(), 0u);
+    ASSERT_EQ(to.m->GetFill(), 1500u);
+    Bytes moved(1500);
+    ASSERT_EQ(to.m->Read(moved.data(), moved.size()), 0);
+    EXPECT_TRUE(std::equal(moved.begin(), moved.end(), bytes.begin() + 1500));
+    EXPECT_EQ(source.Read(out.data(), 1), 0u);
+}
