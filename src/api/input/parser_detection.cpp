@@ -105,17 +105,7 @@ int CParserManager::Detect()
             (half == ProbeHalf::Audio && (probe_flags_ & kProbeVideoOnly) == 0))
             rows[count++] = &kCreators[i];
     }
-    RingWindow window;
-    if (GetReadWindow(window) != 0 || window.length == 0)
-        return kNotDetected;
-    // The creators only read the window; the consumer's first events come
-    // from the drain after the lock is released.
-    const bool detected = RunCreators(rows, count, window.data, window.length, 0);
-    window.Release();
-    if (!detected)
-        return kNotDetected;
-    PublishSetup();
-    return kDetected;
+    return DetectRows(rows, count, false);
 }
 
 uint64_t CParserManager::NextScanOffset(const CreatorRow& row, const uint8_t* data, uint64_t length) const
@@ -135,30 +125,7 @@ int CParserManager::DetectDeclared()
     for (size_t i = 0; i < kCreatorCount; ++i)
         if (Declares(kCreators[i], media_type_))
             rows[count++] = &kCreators[i];
-    if (count == 0)
-        return kNotDetected;
-    RingWindow window;
-    if (GetReadWindow(window) != 0 || window.length == 0)
-        return kNotDetected;
-    // A window that no longer reaches the scan offset (the ring was emptied
-    // and refilled) is searched from its start.
-    if (scan_offset_ >= window.length)
-        scan_offset_ = 0;
-    const bool detected = RunCreators(rows, count, window.data, window.length, scan_offset_);
-    if (!detected) {
-        uint64_t next = UINT64_MAX;
-        for (size_t i = 0; i < count; ++i)
-            if (rows[i]->entry != nullptr)
-                next = std::min(next, NextScanOffset(*rows[i], window.data, window.length));
-        if (next != UINT64_MAX)
-            scan_offset_ = next;
-    }
-    window.Release();
-    if (!detected)
-        return kNotDetected;
-    scan_offset_ = 0;
-    PublishSetup();
-    return kDetected;
+    return DetectRows(rows, count, true);
 }
 
 int CParserManager::DetectForParse()

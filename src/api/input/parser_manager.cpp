@@ -101,44 +101,56 @@ void CParserManager::PublishSetup()
     consumer_->PublishStreamInfo(copy);
 }
 
-bool CParserManager::Create(ParserFormat format, const uint8_t* data, uint64_t length)
+int CParserManager::DetectRows(const CreatorRow* const* rows, size_t count, bool from_scan_offset)
 {
-    const CreatorRow* row = FindCreator(format);
-    return row == nullptr || (this->*row->create)(data, length);
-}
-
-bool CParserManager::RunCreators(const CreatorRow* const* rows, size_t count, const uint8_t* data,
-                                 uint64_t length, uint64_t from)
-{
-    for (size_t i = 0; i < count; ++i) {
+    if (count == 0)
+        return kNotDetected;
+    RingWindow window;
+    if (GetReadWindow(window) != 0 || window.length == 0)
+        return kNotDetected;
+    const uint8_t* data = window.data;
+    const uint64_t length = window.length;
+    // A window that no longer reaches the scan offset (the ring was emptied
+    // and refilled, or bytes were taken out) is searched from its start.
+    if (scan_offset_ >= length)
+        scan_offset_ = 0;
+    const uint64_t from = from_scan_offset ? scan_offset_ : 0;
+    // The creators only read the window; the consumer's first events come
+    // from the drain after the lock is released.
+    bool detected = false;
+    for (size_t i = 0; i < count && !detected; ++i) {
         ResetInitStruct();
-        const uint64_t skip = rows[i]->entry != nullptr && from < length ? from : 0;
-        if (!(this->*rows[i]->create)(data + skip, length - skip) && consumer_ != nullptr)
-            return true;
+        const uint64_t skip = rows[i]->entry != nullptr ? from : 0;
+        detected = !(this->*rows[i]->create)(data + skip, length - skip) && consumer_ != nullptr;
     }
-    return false;
+    if (!detected && from_scan_offset) {
+        uint64_t next = UINT64_MAX;
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i]->entry != nullptr)
+                next = std::min(next, NextScanOffset(*rows[i], data, length));
+        if (next != UINT64_MAX)
+            scan_offset_ = next;
+    }
+    window.Release();
+    if (!detected)
+        return kNotDetected;
+    if (from_scan_offset)
+        scan_offset_ = 0;
+    PublishSetup();
+    return kDetected;
 }
 
 int CParserManager::DetectFormats(const ParserFormat* formats, size_t count)
 {
     ResetInitStruct();
     if (consumer_)
-        return 0;
-    RingWindow window;
-    if (GetReadWindow(window) != 0 || window.length == 0)
-        return 1;
-    // The creators only read the window; the consumer's first events come
-    // from the drain after the lock is released.
-    bool detected = false;
-    for (size_t i = 0; i < count && !detected; ++i) {
-        const CreatorRow* row = FindCreator(formats[i]);
-        detected = row != nullptr && RunCreators(&row, 1, window.data, window.length, 0);
-    }
-    window.Release();
-    if (!detected)
-        return 1;
-    PublishSetup();
-    return 0;
+        return kDetected;
+    const CreatorRow* rows[kMaxCreatorRows];
+    size_t found = 0;
+    for (size_t i = 0; i < count && found < kMaxCreatorRows; ++i)
+        if (const CreatorRow* row = FindCreator(formats[i]))
+            rows[found++] = row;
+    return DetectRows(rows, found, false);
 }
 
 namespace {

@@ -172,17 +172,16 @@ public:
     static bool Declares(const CreatorRow& row, uint32_t media_type);
 
 protected:
-    // Runs the creator of one format on the window; false on success.
-    bool Create(ParserFormat format, const uint8_t* data, uint64_t length);
     // Resets the set-up record to the manager's media and container type.
     void ResetInitStruct();
     // Tries the formats in order on the ring's read window. 0 when one was
     // detected and its set-up published; 1 otherwise.
     int DetectFormats(const ParserFormat* formats, size_t count);
-    // Tries the rows in order; a start-code row searches from `from`. True
-    // when one detected (its set-up not yet published).
-    bool RunCreators(const CreatorRow* const* rows, size_t count, const uint8_t* data, uint64_t length,
-                     uint64_t from);
+    // The one detection path: tries the rows in order on the ring's read
+    // window and publishes the set-up of the first that detects. With
+    // from_scan_offset, start-code rows search from the scan offset, which a
+    // failure moves on and a success clears. kDetected or kNotDetected.
+    int DetectRows(const CreatorRow* const* rows, size_t count, bool from_scan_offset);
     // The rows of the given formats whose declared column names the media
     // type, in table order. Returns the count written to rows.
     static size_t DeclaredRows(uint32_t media_type, const ParserFormat* among, size_t among_count,
