@@ -231,11 +231,22 @@ TEST(BaseDetection, ScanOffsetSkipsBytesSearchedBefore)
     b.Write(garbage);
     EXPECT_EQ(b.m->DetectDeclared(), kNotDetected);
     EXPECT_EQ(b.m->GetScanOffset(), 5000u - 1024);
-    b.Write(Load("mpeg2/m2v_1080i25_420_closed.m2v"));
+    // The bytes searched already are replaced by the start of a 1080i
+    // stream: a search that read them again would take it. The stream that
+    // follows is 576i.
+    {
+        const Bytes decoy = Load("mpeg2/m2v_1080i25_420_closed.m2v");
+        RingWindow w;
+        ASSERT_EQ(b.m->GetReadWindow(w), 0);
+        ASSERT_EQ(w.length, garbage.size());
+        std::memcpy(w.data, decoy.data(), 3000);
+    }
+    b.Write(Load("mpeg2/m2v_576i25_422_intra.m2v"));
     ASSERT_EQ(b.m->DetectDeclared(), kDetected);
     EXPECT_EQ(b.m->GetScanOffset(), 0u);
     ASSERT_EQ(b.published.setups.size(), 1u);
-    EXPECT_EQ(b.published.setups[0].width, 1920u);
+    EXPECT_EQ(b.published.setups[0].width, 720u);
+    EXPECT_EQ(b.published.setups[0].height, 576u);
 
     // A window shorter than 1024 bytes leaves the offset at 0.
     Base small(MPEG2V);
