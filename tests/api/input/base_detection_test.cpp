@@ -119,6 +119,7 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
         {"DV25 576i", Load("dv/dv25_576i25.dv"), DV, true, DV, 720, 576,
          [](const init_struct& s) {
              EXPECT_EQ(s.element_size, 144000u);
+             EXPECT_EQ(s.dar_num * 3, s.dar_den * 4);  // 4:3
              EXPECT_EQ(s.frame_rate_code, 3u);
              EXPECT_EQ(s.frame_duration, 400000);
          }},
@@ -135,28 +136,36 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
              EXPECT_EQ(s.level, 40u);
              EXPECT_EQ(s.progressive, 1u);
              EXPECT_EQ(s.frame_duration, 400000);
+             EXPECT_EQ(s.sar_present, 1u);
+             EXPECT_EQ(s.sar_num, s.sar_den);  // 1:1
          }},
         {"JP2 file", Load("j2k/jp2_1920x1080_yuv420p_2frames.jp2"), J2K, true, J2K, 1920, 1080,
          [](const init_struct& s) {
              EXPECT_NE(dynamic_cast<SPL_J2K::JP2StreamDescriptor*>(s.detector), nullptr);
              EXPECT_EQ(s.j2k_components, 3u);
              EXPECT_EQ(s.bit_depth, 8u);
+             EXPECT_EQ(s.j2k_xtsiz, 1920u);  // one tile of the whole image
+             EXPECT_EQ(s.j2k_ytsiz, 1080u);
+             EXPECT_EQ(s.j2k_xrsiz, 1u);
          }},
         {"J2K codestream", Load("j2k/j2k_2048x1080_yuv422p10.j2c"), J2K, true, J2K, 2048, 1080,
          [](const init_struct& s) {
              EXPECT_NE(dynamic_cast<SPL_J2K::J2kStreamDescriptor*>(s.detector), nullptr);
              EXPECT_EQ(s.bit_depth, 10u);
+             EXPECT_EQ(s.j2k_depth, 9u);  // precision - 1
              EXPECT_EQ(s.j2k_capabilities, 0u);
          }},
         {"VC-3 1274", Load("vc3/vc3_1280x720_cid1274.dnxhd"), VC3, true, VC3, 1280, 720,
          [](const init_struct& s) {
              EXPECT_EQ(s.compression_id, 1274u);
+             EXPECT_EQ(s.bit_depth, 8u);
              EXPECT_EQ(s.progressive, 1u);
          }},
         {"JPEG XS jxes", JxesFrame(), JPEGXS_JXES, true, JPEGXS_JXES, 1920, 1080,
          [](const init_struct& s) {
              EXPECT_EQ(s.bit_rate, 600000000u);  // brat 600 Mbit/s of the box
              EXPECT_EQ(s.progressive, 1u);
+             EXPECT_EQ(s.frame_duration, 400000);  // frat 25/1
          }},
         {"JPEG XS codestream", BareXsFrames(), JPEGXS, false, JPEGXS, 1920, 1080,
          [](const init_struct& s) { EXPECT_EQ(s.display_flag, 1u); }},
