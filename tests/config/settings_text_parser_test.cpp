@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/settings_text_parser.h"
 #include "qd_mux_mxf.h"
@@ -336,6 +337,37 @@ TEST(SettingsTextParser, ExportPrintsToStandardOutput)
     EXPECT_EQ(mxfMuxSetSettings("u=1\n", &s, &streams, &count, &product), 0u);
     EXPECT_EQ(count, 0u);
     mxfMuxFreeSettings(&streams);
+}
+
+}  // namespace
+
+namespace {
+
+// Malformed and random texts end with 0 or 1 and a released array, never
+// with a crash or a read past the text (the sanitizers watch).
+TEST(SettingsTextParser, MalformedTextsEndCleanly)
+{
+    std::vector<std::string> texts = {
+        "[", "[stream", "[[stream]]\nmedia_type=H264\n", "[stream]\n[stream]\n", "=\n==\n=x\n", "[]\n[x]\ny=1\n",
+        "[stream.sub]\nmedia_type=H264\n", "colrefs=[1,2,3\n", "profile=\"DEFAULT\n", "gop=99999999999999999999\n",
+        "start_a_duration=18446744073709551616\n", std::string(100000, 'k') + "=1\n",
+        "[stream]\nstream_name=" + kFile + "\nmedia_type=H264\n[default]\ngop=4\n",
+    };
+    uint32_t x = 12345;
+    const char alphabet[] = "[]=,\"'#; \n\tabcdefgistu1_.-0";
+    for (int n = 0; n < 300; ++n) {
+        std::string t;
+        for (int i = 0; i < 60; ++i) {
+            x = x * 1103515245u + 12345u;
+            t += alphabet[(x >> 16) % (sizeof alphabet - 1)];
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        Parse p;
+        const uint32_t rc = p.Run(t);
+        EXPECT_TRUE(rc == 0 || rc == 1) << t;
+    }
 }
 
 }  // namespace
