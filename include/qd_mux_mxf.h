@@ -592,7 +592,21 @@ QD_MUX_API int mxfMuxChkMediatypeSupport(const qd_callbacks_t* callbacks,
 
 /* Configuration text: fills the settings, the product information and an
  * array of stream records, released with mxfMuxFreeSettings (which frees the
- * array and everything its records point to). 0 on success, 1 otherwise. */
+ * array and everything its records point to: the host must not free the
+ * records' names or format blocks itself). 0 on success, 1 otherwise.
+ *
+ * The text holds one key=value per line (values with blanks in quotes,
+ * comment lines starting with # or ;): top-level keys set fields of the
+ * settings and of the product information (the fifth argument); each line
+ * [stream] opens a section that yields one record. Keys not given leave
+ * their fields as they were; keys that match no option are ignored. A null
+ * text gives an empty array and count 0.
+ *
+ * A failed parse PRINTS its error and the help text to standard output
+ * (the only function that prints) and leaves streams and count unwritten;
+ * a host that writes MXF to standard output must not call it there. Null
+ * settings, streams or count give 1 without output; a product key with a
+ * null product fails the parse. */
 QD_MUX_API uint32_t mxfMuxSetSettings(const char* text, mxf_m_settings* settings,
                                       mxf_stream_settings** streams, uint32_t* count,
                                       mxf_product_info* product);
