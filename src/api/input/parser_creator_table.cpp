@@ -10,10 +10,10 @@
 // format's first header begins, see NextScanOffset).
 //
 // Formats whose creators are not built yet have no row. Their places, for
-// the rows to come: HEVC (13) and VC-1 (15) and MPEG-4 Part 2 (4) after
-// H.264; VVC (42) after VC-3; the audio half AC-3 (150, 151), AAC ADTS (140,
-// 143), AAC LATM (142), MPEG audio (131, 132), DTS and DTS-HD (172); MPEG-H
-// (173) and DVB teletext (269, start code) after the chain.
+// the rows to come: HEVC (13) and VC-1 (15) after H.264, before MPEG-4
+// Part 2; VVC (42) after VC-3; in the audio half AAC ADTS (140, 143) and AAC
+// LATM (142) between AC-3 and MPEG audio, DTS and DTS-HD (172) after MPEG
+// audio; MPEG-H (173) and DVB teletext (269, start code) after the chain.
 #include <cstring>
 #include <iterator>
 
@@ -43,6 +43,13 @@ bool IsSequenceHeader(uint8_t code)
     return code == 0xB3;
 }
 
+// MPEG-4 Part 2 visual: the visual object sequence header or a video object
+// layer.
+bool IsMpeg4Configuration(uint8_t code)
+{
+    return code == 0xB0 || (code >= 0x20 && code <= 0x2F);
+}
+
 // H.264: an SPS or subset SPS NAL unit.
 bool IsH264Sps(uint8_t header)
 {
@@ -70,11 +77,15 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     {ParserFormat::MpegVideo, &CParserManager::CreateMpegVideo, Half::Video, FindStartCode<IsSequenceHeader>,
      {MPEG1V, MPEG2V}},
     {ParserFormat::H264, &CParserManager::CreateH264, Half::Video, FindStartCode<IsH264Sps>, {H264, 0}},
+    {ParserFormat::MPEG4, &CParserManager::CreateMPEG4, Half::Video, FindStartCode<IsMpeg4Configuration>,
+     {MPEG4V, 0}},
     {ParserFormat::JP2, &CParserManager::CreateJP2, Half::Video, nullptr, {J2K, 0}},
     {ParserFormat::J2K, &CParserManager::CreateJ2K, Half::Video, nullptr, {J2K, 0}},
     {ParserFormat::JpegXsJxes, &CParserManager::CreateJpegXsJxes, Half::Video, FindJxesBox, {JPEGXS_JXES, 0}},
     {ParserFormat::VC3, &CParserManager::CreateVC3, Half::Video, nullptr, {VC3, 0}},
-    // The audio half has no rows yet.
+    // The base probe chain, audio half.
+    {ParserFormat::AC3, &CParserManager::CreateAC3, Half::Audio, nullptr, {AC3, AC3_DDPlus}},
+    {ParserFormat::MpegAudio, &CParserManager::CreateMpegAudio, Half::Audio, nullptr, {MPEG1A, MPEG2A}},
     // Declared detection only.
     {ParserFormat::JpegXs, &CParserManager::CreateJpegXs, Half::None, nullptr, {JPEGXS, 0}},
     // The data manager's formats.

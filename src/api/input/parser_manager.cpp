@@ -1,4 +1,5 @@
 #include "api/input/parser_manager.h"
+#include "api/input/parser_manager_build.h"
 
 #include <algorithm>
 #include <cstring>
@@ -452,19 +453,6 @@ uint64_t JpegXsBuffer(uint16_t plev, uint64_t bit_rate)
 }
 
 }  // namespace
-
-template <typename Processor, typename Consumer, typename Prepare, typename... Args>
-bool CParserManager::BuildWith(SPL::BaseStreamDetector* detector, Prepare&& prepare, Args&&... args)
-{
-    auto processor = std::unique_ptr<Processor>(new (std::nothrow) Processor);
-    auto consumer = std::unique_ptr<Consumer>(new (std::nothrow)
-                                                  Consumer(&timestamps_, &chunks_, std::forward<Args>(args)...));
-    if (!processor || !consumer || prepare(*consumer))
-        return true;
-    processor->GetStream().Subscribe(consumer.get());
-    Adopt(std::move(processor), std::move(consumer), detector);
-    return false;
-}
 
 bool CParserManager::CreateMpegVideo(const uint8_t* data, uint64_t length)
 {

@@ -23,6 +23,8 @@
 #include "api/input/side_rings.h"
 #include "engine/mux_data_block.h"
 #include "qd_mux_mxf.h"
+#include "spl/ac3/ac3_stream_descriptor.h"
+#include "spl/aes/aes_stream_descriptor.h"
 #include "spl/anc_436m/anc_436m.h"
 #include "spl/dv/dv_stream_descriptor.h"
 #include "spl/framework/parser_processor.h"
@@ -30,6 +32,7 @@
 #include "spl/j2k/j2k_stream_descriptor.h"
 #include "spl/j2k/jp2_stream_descriptor.h"
 #include "spl/jpegxs/jpegxs_frame_descriptor.h"
+#include "spl/mpeg4/mpeg4_stream_descriptor.h"
 #include "spl/vbi_436m/vbi_436m.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
 #include "spl/ves/ves_stream_detector.h"
@@ -47,6 +50,9 @@ enum class ParserFormat {
     JpegXs,
     Anc,
     Vbi,
+    MPEG4,
+    AC3,
+    MpegAudio,
 };
 
 // Probe flags of a manager (SetProbeFlags): the base probe chain runs only
@@ -245,6 +251,9 @@ protected:
     SPL_DV::DVStreamDescriptor dv_;
     SPL_ANC_436M::ANC436MStreamDetector anc_;
     SPL_VBI_436M::VBI436MStreamDetector vbi_;
+    SPL_MPEG4::MPEG4StreamDescriptor mpeg4_;
+    SPL_AC3::AC3StreamDescriptor ac3_;
+    SPL_AES::AESStreamDescriptor aes_;
 
     qd_stream_format_t declared_{};
     stream_video_format video_block_{};
@@ -261,6 +270,9 @@ private:
     bool CreateJpegXs(const uint8_t* data, uint64_t length);
     bool CreateAnc(const uint8_t* data, uint64_t length);
     bool CreateVbi(const uint8_t* data, uint64_t length);
+    bool CreateMPEG4(const uint8_t* data, uint64_t length);
+    bool CreateAC3(const uint8_t* data, uint64_t length);
+    bool CreateMpegAudio(const uint8_t* data, uint64_t length);
     // The creators' shared steps after a format's detector has found the
     // stream and the set-up record is filled: the format's processor and
     // consumer (over the side rings), `prepare` on the consumer (false to go

@@ -169,6 +169,44 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
          }},
         {"JPEG XS codestream", BareXsFrames(), JPEGXS, false, JPEGXS, 1920, 1080,
          [](const init_struct& s) { EXPECT_EQ(s.display_flag, 1u); }},
+        // Its group-of-VOP code 00 00 01 B3 is MPEG-2's sequence header code:
+        // the MPEG-2 probe before it refuses the stream.
+        {"MPEG-4 Part 2 ASP", Load("mpeg4/m4v_352x288_2997_bf2.m4v"), MPEG4V, true, MPEG4V, 352, 288,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.profile_and_level_indication, 0xF1u);  // Advanced Simple Profile, level 1
+             EXPECT_EQ(s.profile, 0xFu);
+             EXPECT_EQ(s.level, 1u);
+             EXPECT_EQ(s.byte_rate, 250000u);  // no VBV parameters: the defaults
+             EXPECT_EQ(s.buffer_size, 125000u);
+             EXPECT_EQ(s.progressive, 1u);
+         }},
+        {"AC-3 5.1", Load("ac3/ac3_48k_51_448k.ac3"), AC3, true, AC3, 0, 0,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.sample_rate, 48000u);
+             EXPECT_EQ(s.channels, 6u);
+             EXPECT_EQ(s.bit_rate, 448000u);
+             EXPECT_EQ(s.frame_duration, 320000);
+         }},
+        {"E-AC-3 stereo", Load("ac3/eac3_48k_stereo_192k.eac3"), AC3_DDPlus, true, AC3_DDPlus, 0, 0,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.sample_rate, 48000u);
+             EXPECT_EQ(s.channels, 2u);
+             EXPECT_EQ(s.bit_rate, 192000u);
+         }},
+        {"MPEG-1 layer II", Load("mpa/mp2_48k_stereo_192k.mp2"), MPEG1A, true, MPEG1A, 0, 0,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.sample_rate, 48000u);
+             EXPECT_EQ(s.channels, 2u);
+             EXPECT_EQ(s.bit_rate, 192000u);
+             EXPECT_EQ(s.mpeg_audio_layer, 2u);
+             EXPECT_EQ(s.samples_per_frame, 1152u);
+         }},
+        {"MPEG-2 layer III", Load("mpa/mp3_22k05_stereo_64k.mp3"), MPEG2A, true, MPEG2A, 0, 0,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.sample_rate, 22050u);
+             EXPECT_EQ(s.mpeg_audio_layer, 3u);
+             EXPECT_EQ(s.samples_per_frame, 576u);
+         }},
     };
     for (const Case& c : cases) {
         for (const bool declared : {false, true}) {
@@ -197,6 +235,18 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
     }
 }
 
+// MPEG-2.5 audio has no media type: neither the probe chain nor a declared
+// MPEG-2 audio input takes it, although its frames are read.
+TEST(BaseDetection, Mpeg25AudioIsNotTaken)
+{
+    for (const uint32_t type : {0u, static_cast<uint32_t>(MPEG2A)}) {
+        Base b(type);
+        b.Write(Load("mpa/mp3_8k_mono_8k.mp3"));
+        EXPECT_EQ(type == 0 ? b.m->Detect() : b.m->DetectDeclared(), kNotDetected);
+        EXPECT_FALSE(b.m->IsDetected());
+    }
+}
+
 // Declared detection runs only the declared type's rows: MPEG-2 bytes
 // declared as H.264 are not taken, nor are a type without rows.
 TEST(BaseDetection, DeclaredDetectionRunsOnlyTheDeclaredRows)
@@ -211,20 +261,26 @@ TEST(BaseDetection, DeclaredDetectionRunsOnlyTheDeclaredRows)
 }
 
 // The probe flags: a manager told to probe audio only does not take a video
-// stream, one told to probe video only does. (The audio rows, when they come,
-// add their fixture here the other way round.)
+// stream, one told to probe video only does, and the other way round.
 TEST(BaseDetection, ProbeFlagsLimitTheChainToOneHalf)
 {
-    const Bytes video = Load("mpeg2/m2v_1080i25_420_closed.m2v");
     struct Flags {
+        const char* file;
         uint32_t flags;
         bool found;
-    } cases[] = {{0, true}, {kProbeVideoOnly, true}, {kProbeAudioOnly, false}};
+    } cases[] = {{"mpeg2/m2v_1080i25_420_closed.m2v", 0, true},
+                 {"mpeg2/m2v_1080i25_420_closed.m2v", kProbeVideoOnly, true},
+                 {"mpeg2/m2v_1080i25_420_closed.m2v", kProbeAudioOnly, false},
+                 {"ac3/ac3_48k_stereo_384k.ac3", 0, true},
+                 {"ac3/ac3_48k_stereo_384k.ac3", kProbeAudioOnly, true},
+                 {"ac3/ac3_48k_stereo_384k.ac3", kProbeVideoOnly, false},
+                 {"mpa/mp2_48k_stereo_192k.mp2", kProbeAudioOnly, true},
+                 {"mpa/mp2_48k_stereo_192k.mp2", kProbeVideoOnly, false}};
     for (const Flags& c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.flags));
         Base b;
         b.m->SetProbeFlags(c.flags);
-        b.Write(video);
+        b.Write(Load(c.file));
         EXPECT_EQ(b.m->Detect(), c.found ? kDetected : kNotDetected);
         EXPECT_EQ(b.m->IsDetected(), c.found);
     }
