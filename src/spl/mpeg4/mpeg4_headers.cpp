@@ -63,6 +63,20 @@ bool RequiredMarker(SPL::BitstreamReader& r, SPL::BaseHeaderSimple& h)
     return false;
 }
 
+// A header without fields: valid when its start code value is one the
+// predicate takes.
+template <typename Accept>
+bool ParseStartCodeOnly(SPL::BaseHeaderSimple& h, const std::uint8_t* data, std::uint64_t size, Accept accept)
+{
+    h.SPL::BaseHeaderSimple::Reset();
+    if (data == nullptr || size < 4)
+        return NeedMore(h);
+    if (!HasPrefix(data) || !accept(data[3]))
+        return Invalid(h);
+    h.SetStatusValid();
+    return true;
+}
+
 // A quantiser matrix as it is coded: 8-bit values until a 0 or 64 values.
 void SkipQuantMatrix(SPL::BitstreamReader& r)
 {
@@ -135,24 +149,12 @@ bool MPEG4HdrVisObjStart::Parse(const std::uint8_t* data, std::uint64_t size)
 
 bool MPEG4HdrVidObj::Parse(const std::uint8_t* data, std::uint64_t size)
 {
-    SPL::BaseHeaderSimple::Reset();
-    if (data == nullptr || size < 4)
-        return NeedMore(*this);
-    if (!HasPrefix(data) || data[3] > 0x1F)
-        return Invalid(*this);
-    SetStatusValid();
-    return true;
+    return ParseStartCodeOnly(*this, data, size, [](std::uint8_t code) { return code <= 0x1F; });
 }
 
 bool MPEG4HdrUD::Parse(const std::uint8_t* data, std::uint64_t size)
 {
-    SPL::BaseHeaderSimple::Reset();
-    if (data == nullptr || size < 4)
-        return NeedMore(*this);
-    if (!HasPrefix(data) || data[3] != 0xB2)
-        return Invalid(*this);
-    SetStatusValid();
-    return true;
+    return ParseStartCodeOnly(*this, data, size, [](std::uint8_t code) { return code == 0xB2; });
 }
 
 bool MPEG4HdrGOV::Parse(const std::uint8_t* data, std::uint64_t size)

@@ -7,6 +7,7 @@
 #include "spl/framework/base_parser_consumer.h"
 #include "spl/framework/base_stream.h"
 #include "spl/mpeg4/mpeg4_headers.h"
+#include "spl/ves/ves_parser.h"
 
 namespace SPL_MPEG4 {
 
@@ -23,15 +24,8 @@ enum E_MPEG4StreamState : std::int32_t {
     MPEG4_VisualObjectSequence = 6,
 };
 
-// Finds units by their 00 00 01 prefix.
-class MPEG4Parser : public SPL::BaseParserSimple {
-public:
-    MPEG4Parser() : SPL::BaseParserSimple(4, 0x00) {}
-    bool IsStartCode(const std::uint8_t* candidate) const override
-    {
-        return candidate[0] == 0 && candidate[1] == 0 && candidate[2] == 1;
-    }
-};
+// Finds units by their 00 00 01 prefix, as the MPEG video scanner does.
+class MPEG4Parser : public SPL_VES::VESParser {};
 
 // Parses each unit into the header of its kind. A VOP is parsed only once a
 // video object layer has been seen, against that layer.
