@@ -616,6 +616,13 @@ QD_MUX_API void mxfMuxFreeSettings(mxf_stream_settings** streams);
 QD_MUX_API mux_instance* mxfMuxNew(const qd_callbacks_t* callbacks,
                                    const mux_ext_callbacks* ext_callbacks,
                                    const mxf_m_settings* settings);
+/* mxfMuxDone with abort 0 finishes every output, whichever function added
+ * it: it ends the inputs still open, writes the edit units the engine still
+ * holds, the footer partition, the last index segments and the random index
+ * pack, and rewrites the partition packs in place (AUXID_POSITIONED_WRITE).
+ * With abort set nothing is finished. It then releases every input and
+ * output; the abort value goes to the done slot of the bufstreams the
+ * library opened itself. */
 QD_MUX_API int mxfMuxDone(mux_instance* instance, int abort);
 QD_MUX_API void mxfMuxFree(mux_instance* instance);
 QD_MUX_API mxf_api_query_fn mxfMuxGetAPIExt(int id);
@@ -630,7 +637,14 @@ QD_MUX_API int mxfMuxReserveMetadata(mux_instance* instance, const mxf_reserve_m
 QD_MUX_API int mxfMuxUpdateMetadata(mux_instance* instance, const mxf_update_meta_info* info);
 
 /* Inputs and outputs. The second argument of the output functions is not
- * read. A pushed input's sample message waits while its queue or buffer is
+ * read. Every output is finished alike by mxfMuxDone: a file of
+ * mxfMuxAddOutputFile receives byte for byte what a stream of
+ * mxfMuxAddOutputStream receives, and both must carry out the in-place
+ * rewrites (a refused one is an error). A host bufstream of
+ * mxfMuxAddOutputFileBS is asked for the rewrites too, but may refuse them:
+ * it keeps every appended byte, the footer partition and the random index
+ * pack, its header partition stays as first written (open), one warning
+ * says so, it is asked no further, and the run succeeds. A pushed input's sample message waits while its queue or buffer is
  * full, until the engine has taken its units, and the engine takes them only
  * as the other inputs keep up: a host that pushes several inputs from one
  * thread sends them in turn, a piece of each, and not one input whole

@@ -133,7 +133,7 @@ int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, c
     return 0;
 }
 
-int AddOutput(mux_instance* inst, const char* name, bufstream* bs)
+int AddOutput(mux_instance* inst, const char* name, bufstream* bs, bool rewrites_optional = false)
 {
     if (inst->output_count >= kMaxMuxOutputs)
         return Refuse(inst, "M423: Maximum output streams have been added");
@@ -149,6 +149,7 @@ int AddOutput(mux_instance* inst, const char* name, bufstream* bs)
     } else {
         out->bs = bs;
         out->user_bufstream = 1;
+        out->rewrites_optional = rewrites_optional ? 1 : 0;
     }
     out->index = inst->output_count;
     inst->outputs[inst->output_count] = out;
@@ -223,7 +224,7 @@ extern "C" QD_MUX_API int mxfMuxAddOutputFileBS(mux_instance* inst, const void*,
         return 1;
     if (!bs || !CanTakeOutput(bs))
         return Refuse(inst, "M406:Invalid output bufstream parameter");
-    return AddOutput(inst, nullptr, bs);
+    return AddOutput(inst, nullptr, bs, true);
 }
 
 extern "C" QD_MUX_API int mxfMuxAddOutputStream(mux_instance* inst, const void*, bufstream* bs)

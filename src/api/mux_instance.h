@@ -41,7 +41,7 @@ struct mux_instance {
     uint32_t interleave_waiters;         // queue processors waiting for the interleave event
     OsEventHandle interleave_event;      // manual reset
 
-    uint8_t streamed_output;             // an output was added as a stream
+    uint8_t streamed_output;             // an output was added as a stream (every output is finished alike)
     uint32_t all_inputs_detected;        // every input has received data: no more reservations
     uint32_t all_streams_registered;
 

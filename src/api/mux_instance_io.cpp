@@ -39,12 +39,13 @@ void FreeInput(mux_instance* inst, mux_input* in, int abort)
     inst->callbacks.free(inst->callbacks.context, in);
 }
 
-// With a streamed output the files are finished: every input that has not
-// ended yet ends, then the engine writes footer, index and random index
-// pack and rewrites the partitions.
-void FinishFiles(mux_instance* inst)
+// Unless the run is aborted or failed, every output is finished, whichever
+// function added it: every input that has not ended yet ends, then the
+// engine writes the edit units it still holds, footer, index and random
+// index pack and rewrites the partitions.
+void FinishFiles(mux_instance* inst, int abort)
 {
-    if (inst->sticky_error || !inst->streamed_output || !CompleteDetection(inst))
+    if (abort || inst->sticky_error || inst->output_count == 0 || !CompleteDetection(inst))
         return;
     for (uint32_t i = 0; i < inst->input_count && !inst->sticky_error; ++i) {
         mux_input* in = inst->inputs[i];
@@ -80,7 +81,7 @@ void ReleaseThrottleWaiters(mux_instance* inst)
 
 void FinishAndReleaseInputs(mux_instance* inst, int abort)
 {
-    FinishFiles(inst);
+    FinishFiles(inst, abort);
     const uint32_t count = inst->input_count <= kMaxMuxInputs ? inst->input_count : kMaxMuxInputs;
     for (uint32_t i = 0; i < count; ++i) {
         if (inst->inputs[i])

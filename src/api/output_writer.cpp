@@ -32,8 +32,22 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
     const qd_callbacks_t& cb = inst->callbacks;
     bufstream* bs = out->bs;
     if (sample.offset >= 0) {
+        if (out->rewrites_refused)
+            return true;
         positioned_write pw{sample.offset, sample.buffer, sample.size};
         const uint32_t answer = bs->auxinfo(bs, 0, AUXID_POSITIONED_WRITE, &pw, sizeof pw);
+        if (answer != 0 && out->rewrites_optional) {
+            // A host bufstream that was never promised positioned writes
+            // keeps the file it was given: every appended byte, the footer
+            // and the random index pack. It is asked no further.
+            out->rewrites_refused = 1;
+            cb.warning_hook(cb.context,
+                            "Output %d does not take positioned writes (answer %u at offset %lld): its header "
+                            "partition is not rewritten and stays open; the file ends with its closed footer "
+                            "partition and random index pack",
+                            static_cast<int>(out->index), answer, static_cast<long long>(sample.offset));
+            return true;
+        }
         if (answer != 0) {
             // Without the rewrite the file keeps its open partitions: it is
             // not the file the caller asked for.

@@ -471,6 +471,61 @@ TEST_F(MuxDrivers, OutputWriterReportsFailedWrites)
     }
 }
 
+// A host bufstream of mxfMuxAddOutputFileBS was never promised positioned
+// writes: a refusal is one warning, the output is asked no more and its
+// appends go on; the run stays sound.
+TEST_F(MuxDrivers, HostFileOutputMayRefusePositionedWrites)
+{
+    HostStream& out = Host();
+    out.positioned_answer = 2;
+    ASSERT_EQ(mxfMuxAddOutputFileBS(inst_, nullptr, &out.bs), 0);
+    Queue({1, 2}, -1, 0);
+    Queue({3}, 0, 0);
+    Queue({4}, 1, 0);
+    Queue({5}, -1, 0);
+    WriteOutputSamples(inst_);
+    EXPECT_TRUE(muxer_->pieces.empty());
+    EXPECT_EQ(out.appended, (std::vector<uint8_t>{1, 2, 5}));
+    EXPECT_EQ(out.positioned.size(), 1u);
+    ASSERT_EQ(m_.warnings.size(), 1u);
+    EXPECT_EQ(m_.warnings[0].rfind("Output 0 does not take positioned writes (answer 2 at offset 0)", 0), 0u)
+        << m_.warnings[0];
+    EXPECT_TRUE(m_.errors.empty());
+    EXPECT_EQ(inst_->sticky_error, 0u);
+}
+
+// mxfMuxDone finishes the files whichever function added the outputs, and
+// finishes nothing when told to abort.
+TEST_F(MuxDrivers, DoneFinishesEveryKindOfOutputUnlessAborted)
+{
+    struct Case {
+        int (*add)(mux_instance*, bufstream*);
+        int abort;
+        int finishes;
+    };
+    const Case cases[] = {
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputStream(i, nullptr, b); }, 0, 1},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputFileBS(i, nullptr, b); }, 0, 1},
+        {[](mux_instance* i, bufstream*) { return mxfMuxAddOutputFile(i, nullptr, TempPath("qd_done_out.mxf").c_str()); },
+         0, 1},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputStream(i, nullptr, b); }, 1, 0},
+        {[](mux_instance* i, bufstream* b) { return mxfMuxAddOutputFileBS(i, nullptr, b); }, 1, 0},
+    };
+    const std::string path = TempPath("qd_done_empty.bin");
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(mxfMuxAddInputFile(inst_, nullptr, path.c_str()), 0);
+        ASSERT_EQ(c.add(inst_, &Host().bs), 0);
+        ASSERT_EQ(mxfMux(inst_), 0);
+        EXPECT_EQ(mxfMuxDone(inst_, c.abort), 0);
+        EXPECT_EQ(muxer_->finish_calls, c.finishes);
+    }
+    std::remove(path.c_str());
+    std::remove(TempPath("qd_done_out.mxf").c_str());
+}
+
 // A file output whose buffered last bytes cannot be flushed is reported by
 // mxfMuxDone.
 TEST_F(MuxDrivers, FailedFinalFlushIsReported)

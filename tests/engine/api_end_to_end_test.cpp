@@ -1,9 +1,10 @@
 // Complete files through the exported functions alone: elementary-stream
 // fixtures (and PCM made here) go in as file, bufstream or pushed inputs;
-// the MXF bytes come out through a host output bufstream. Every file must
-// pass the tests' own structural reader, be read by ffprobe with the streams
-// and frame counts ffprobe reads of the inputs, and give back the input
-// essence unchanged when ffmpeg extracts it.
+// the MXF bytes come out through a host output bufstream or a file. Every
+// file must pass the tests' own structural reader, be read by ffprobe with
+// the streams and frame counts ffprobe reads of the inputs, be closed and
+// complete for mediainfo, and give back the input essence unchanged when
+// ffmpeg extracts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,11 @@
 #include <vector>
 
 #include "../api/memory_input.h"
+#include "common/clock_source.h"
+#include "common/node_address_source.h"
+#include "common/random_source.h"
 #include "external_tools.h"
+#include "mxf/klv/umid_generator.h"
 #include "mxf_structure_reader.h"
 #include "qd_mux_mxf.h"
 
@@ -46,11 +51,10 @@ std::string TempPath(const std::string& name)
     return std::string(dir ? dir : "/tmp") + "/qd_api_e2e_" + std::to_string(getpid()) + "_" + name;
 }
 
-// "codec_name,codec_type,frames" per stream; ffprobe's side-data lines and
-// trailing separators are dropped.
-std::string Probe(const std::string& path)
+// ffprobe's lines without side-data lines and trailing separators; with
+// quiet, also without the demuxer's complaints.
+std::string Lines(const std::string& raw, bool quiet = false)
 {
-    const std::string raw = e2e::Probe(path, "codec_name,codec_type,nb_read_frames");
     std::string out, line;
     for (char ch : raw + "\n") {
         if (ch != '\n') {
@@ -59,29 +63,56 @@ std::string Probe(const std::string& path)
         }
         while (!line.empty() && line.back() == ',')
             line.pop_back();
-        if (!line.empty())
+        if (!line.empty() && !(quiet && (line[0] == '[' || line.find("Last message repeated") != std::string::npos)))
             out += line + "\n";
         line.clear();
     }
     return out;
 }
 
-std::vector<std::string> g_errors;
-void OnError(void*, const char* format, ...)
+// "codec_name,codec_type,frames" per stream.
+std::string Probe(const std::string& path, bool quiet = false)
 {
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    g_errors.emplace_back(text);
+    return Lines(e2e::Probe(path, "codec_name,codec_type,nb_read_frames"), quiet);
 }
 
-// A host output in memory that carries out positioned writes.
+// The packets ffprobe reads per stream.
+std::string Packets(const std::string& path)
+{
+    return Lines(Shell("ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" + path +
+                       "' 2>&1"));
+}
+
+std::vector<std::string> g_errors, g_warnings;
+void Collect(std::vector<std::string>& to, const char* format, va_list ap)
+{
+    char text[512];
+    vsnprintf(text, sizeof text, format, ap);
+    to.emplace_back(text);
+}
+void OnError(void*, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    Collect(g_errors, format, ap);
+    va_end(ap);
+}
+void OnWarning(void*, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    Collect(g_warnings, format, ap);
+    va_end(ap);
+}
+
+// A host output in memory that carries out positioned writes, or refuses
+// every one of them.
 struct MemoryOutput {
     bufstream bs{};
     Bytes data;
     int rewrites = 0;
+    int refused = 0;
+    bool refuse_rewrites = false;
     bool bad_rewrite = false;
 
     static MemoryOutput* Of(bufstream* b) { return reinterpret_cast<MemoryOutput*>(b); }
@@ -95,6 +126,10 @@ struct MemoryOutput {
         bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t) -> uint32_t {
             MemoryOutput* m = Of(b);
             if (id == AUXID_POSITIONED_WRITE) {
+                if (m->refuse_rewrites) {
+                    ++m->refused;
+                    return 1;
+                }
                 positioned_write pw;
                 std::memcpy(&pw, info, sizeof pw);
                 if (pw.offset < 0 || static_cast<uint64_t>(pw.offset) + pw.size > m->data.size()) {
@@ -107,6 +142,39 @@ struct MemoryOutput {
             return 0;
         };
     }
+};
+
+// Fixed time, hardware address and random numbers, so that two runs give the
+// same bytes: the random source repeats its sequence from every Restart.
+struct FixedSources : RandomSource, NodeAddressSource {
+    uint64_t state = 0;
+    bool Fill(uint8_t* out, size_t n) override
+    {
+        for (size_t i = 0; i < n; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            out[i] = static_cast<uint8_t>(state >> 56);
+        }
+        return true;
+    }
+    uint32_t Read(uint8_t out[8]) override
+    {
+        const uint8_t address[6] = {0x02, 0x00, 0x5E, 0x10, 0x20, 0x30};
+        std::memcpy(out, address, sizeof address);
+        return sizeof address;
+    }
+    static bool Now(void*, timespec* out)
+    {
+        out->tv_sec = 1798545600;  // 2026-12-29 12:00:00 UTC
+        out->tv_nsec = 0;
+        return true;
+    }
+    static bool Utc(void*, time_t t, tm* out) { return gmtime_r(&t, out) != nullptr; }
+    void Restart()
+    {
+        state = 0;
+        UMIDGenerator::Instance()->Reset();
+    }
+    ClockSource clock{Now, Utc, Utc, nullptr};
 };
 
 Bytes Pcm(uint32_t frames, uint32_t channels, uint32_t bits)
@@ -131,19 +199,46 @@ struct Case {
     const char* probe;      // ffprobe's line of the video stream
 };
 
-struct Result {
-    std::vector<MemoryOutput*> outputs;
-};
+// How the output is added: a host stream, a file the library opens, or a
+// host bufstream through mxfMuxAddOutputFileBS that carries out positioned
+// writes or refuses them.
+enum class Output { Stream, File, HostFile, HostFileWithoutRewrites };
+
+const char* NameOf(Output o)
+{
+    switch (o) {
+    case Output::Stream: return "stream";
+    case Output::File: return "file";
+    case Output::HostFile: return "host file";
+    default: return "host file without rewrites";
+    }
+}
 
 class ApiEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override { g_errors.clear(); }
+    void SetUp() override
+    {
+        g_errors.clear();
+        g_warnings.clear();
+        previous_clock_ = SetClockSource(&sources_.clock);
+        previous_random_ = SetRandomSource(&sources_);
+        previous_node_ = SetNodeAddressSource(&sources_);
+    }
+    void TearDown() override
+    {
+        SetClockSource(previous_clock_);
+        SetRandomSource(previous_random_);
+        SetNodeAddressSource(previous_node_);
+        UMIDGenerator::Instance()->Reset();
+    }
 
     // Muxes the case; one output per track for OP-Atom, else one.
-    int Mux(const Case& c, const Bytes& video, const Bytes& audio, bool streamed)
+    int Mux(const Case& c, const Bytes& video, const Bytes& audio, Output kind)
     {
+        sources_.Restart();
         qd_callbacks_t cb{};
         cb.error_hook = OnError;
+        cb.warning_hook = OnWarning;
         mxf_m_settings s;
         mxfMuxDefaults(&s, 0);
         s.framerate = FRAMERATE25;
@@ -174,11 +269,22 @@ protected:
         file_paths_.clear();
         for (size_t i = 0; i < outputs && rc == 0; ++i) {
             outputs_.push_back(std::make_unique<MemoryOutput>());
-            if (streamed) {
-                rc = mxfMuxAddOutputStream(inst, nullptr, &outputs_.back()->bs);
-            } else {
+            bufstream* bs = &outputs_.back()->bs;
+            switch (kind) {
+            case Output::Stream:
+                rc = mxfMuxAddOutputStream(inst, nullptr, bs);
+                break;
+            case Output::File:
                 file_paths_.push_back(TempPath(std::string(c.name) + "_" + std::to_string(i) + ".mxf"));
                 rc = mxfMuxAddOutputFile(inst, nullptr, file_paths_.back().c_str());
+                break;
+            case Output::HostFileWithoutRewrites:
+                outputs_.back()->refuse_rewrites = true;
+                rc = mxfMuxAddOutputFileBS(inst, nullptr, bs);
+                break;
+            case Output::HostFile:
+                rc = mxfMuxAddOutputFileBS(inst, nullptr, bs);
+                break;
             }
         }
         if (rc == 0)
@@ -214,8 +320,13 @@ protected:
         return 0;
     }
 
-    void Check(const Case& c, const Bytes& video, const Bytes& audio, bool streamed)
+    // Structure, then what ffprobe, ffmpeg and mediainfo read of the file:
+    // every picture and every sound sample of the inputs. A host output that
+    // refused the positioned writes keeps its first-written partition packs
+    // (an open header) but has its footer and random index pack.
+    void Check(const Case& c, const Bytes& video, const Bytes& audio, Output kind)
     {
+        const bool rewritten = kind != Output::HostFileWithoutRewrites;
         for (size_t i = 0; i < outputs_.size(); ++i) {
             SCOPED_TRACE("output " + std::to_string(i));
             const Bytes& bytes = outputs_[i]->data;
@@ -223,19 +334,23 @@ protected:
             EXPECT_FALSE(outputs_[i]->bad_rewrite);
             mxfread::MxfFile file;
             ASSERT_EQ(mxfread::Parse(bytes, file), "");
-            EXPECT_EQ(file.has_rip, streamed);
-            bool footer = false;
-            for (const auto& p : file.partitions)
-                footer = footer || p.kind == 4;
-            EXPECT_EQ(footer, streamed);
-            if (streamed) {
-                EXPECT_GT(outputs_[i]->rewrites, 0);
+            EXPECT_TRUE(file.has_rip);
+            ASSERT_GE(file.partitions.size(), 2u);
+            EXPECT_EQ(file.partitions.back().kind, 4) << "footer partition last";
+            EXPECT_EQ(file.partitions.back().status, 4) << "footer closed and complete";
+            EXPECT_EQ(file.rip.entries.size(), file.partitions.size());
+            if (rewritten) {
+                EXPECT_EQ(file.partitions.front().status, 4) << "header closed and complete";
                 EXPECT_EQ(mxfread::Check(bytes, file), std::vector<std::string>{});
+            } else {
+                // The header as first written: open, and incomplete.
+                EXPECT_EQ(file.partitions.front().status, 1);
+                EXPECT_EQ(outputs_[i]->refused, 1) << "asked once, then no more";
+            }
+            if (kind == Output::Stream || kind == Output::HostFile) {
+                EXPECT_GT(outputs_[i]->rewrites, 0);
             }
         }
-        // Unfinished files are only read structurally.
-        if (!streamed)
-            return;
         if (!HaveTools())
             return;
         const std::string path = TempPath(std::string(c.name) + ".mxf");
@@ -244,6 +359,10 @@ protected:
         const std::string raw_video = TempPath("video.raw"), raw_audio = TempPath("audio.raw");
         const bool atom = outputs_.size() > 1;
         WriteFile(path, outputs_[0]->data);
+        if (rewritten && e2e::HaveTool("mediainfo")) {
+            EXPECT_EQ(Shell("mediainfo --Inform='General;%Format_Settings%|%IsTruncated%' '" + path + "'"),
+                      "Closed / Complete|\n");
+        }
         if (atom) {
             EXPECT_EQ(Probe(path), video_line);
             Shell("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f " + c.format + " '" + raw_video + "'");
@@ -252,7 +371,14 @@ protected:
             Shell("ffmpeg -v error -y -i '" + path + "' -map 0:a -c copy -f s" + std::to_string(c.bits) + "le '" +
                   raw_audio + "'");
         } else {
-            EXPECT_EQ(Probe(path), video_line + (c.channels ? audio_line : ""));
+            // Without the rewrites the header's index has no duration yet:
+            // ffprobe says so and still reads every frame.
+            EXPECT_EQ(Probe(path, !rewritten), video_line + (c.channels ? audio_line : ""));
+            if (rewritten) {
+                // One packet per edit unit in each stream.
+                const std::string packets = std::to_string(c.frames) + "\n";
+                EXPECT_EQ(Packets(path), c.channels ? packets + packets : packets);
+            }
             Shell("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f " + c.format + " '" + raw_video + "'" +
                   (c.channels ? " -map 0:a -c copy -f s" + std::to_string(c.bits) + "le '" + raw_audio + "'" : ""));
         }
@@ -265,12 +391,14 @@ protected:
         std::remove(raw_audio.c_str());
     }
 
-    void Run(const Case& c, bool streamed)
+    // Muxes and checks the case; returns the bytes of the first output.
+    Bytes Run(const Case& c, Output kind)
     {
-        SCOPED_TRACE(std::string(c.name) + (streamed ? " streamed" : " file outputs"));
+        SCOPED_TRACE(std::string(c.name) + " through a " + NameOf(kind) + " output");
         g_errors.clear();
+        g_warnings.clear();
         const Bytes video = ReadFile(DataPath(c.video));
-        ASSERT_FALSE(video.empty());
+        EXPECT_FALSE(video.empty());
         const Bytes audio = c.channels ? Pcm(c.frames, c.channels, c.bits) : Bytes{};
         audio_block_ = stream_audio_format{};
         audio_block_.channels = static_cast<uint16_t>(c.channels);
@@ -279,11 +407,16 @@ protected:
         audio_format_ = qd_stream_format_t{};
         audio_format_.media_type = PCM;
         audio_format_.pbFormat = &audio_block_;
-        ASSERT_EQ(Mux(c, video, audio, streamed), 0) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_EQ(Mux(c, video, audio, kind), 0) << (g_errors.empty() ? "" : g_errors[0]);
         EXPECT_EQ(g_errors, std::vector<std::string>{});
-        Check(c, video, audio, streamed);
+        Check(c, video, audio, kind);
+        return outputs_.empty() ? Bytes{} : outputs_[0]->data;
     }
 
+    FixedSources sources_;
+    const ClockSource* previous_clock_ = nullptr;
+    RandomSource* previous_random_ = nullptr;
+    NodeAddressSource* previous_node_ = nullptr;
     std::vector<std::unique_ptr<MemoryInput>> inputs_;
     std::vector<std::unique_ptr<MemoryOutput>> outputs_;
     std::vector<std::string> file_paths_;
@@ -307,14 +440,41 @@ const Case kCases[] = {
 
 TEST_F(ApiEndToEnd, StreamedOutputsAreFinished)
 {
-    for (const Case& c : kCases)
-        Run(c, true);
+    for (const Case& c : kCases) {
+        Run(c, Output::Stream);
+        EXPECT_EQ(g_warnings, std::vector<std::string>{});
+    }
 }
 
-// With file outputs only, the streams end with the last input but the files
-// are not finished: no footer partition and no random index pack.
-TEST_F(ApiEndToEnd, FileOutputsAreLeftUnfinished)
+// A file of mxfMuxAddOutputFile, and a host bufstream of
+// mxfMuxAddOutputFileBS that carries out positioned writes, are finished as
+// a streamed output is: the last edit units (the last GOP of a long-GOP
+// stream included), footer, random index pack and rewritten partitions, byte
+// for byte the same file.
+TEST_F(ApiEndToEnd, FileOutputsAreFinishedLikeStreamedOnes)
 {
-    Run(kCases[0], false);
-    Run(kCases[2], false);
+    for (const Case& c : kCases) {
+        const Bytes streamed = Run(c, Output::Stream);
+        ASSERT_FALSE(streamed.empty()) << c.name;
+        EXPECT_TRUE(Run(c, Output::File) == streamed) << c.name << ": the file differs from the streamed output";
+        EXPECT_TRUE(Run(c, Output::HostFile) == streamed) << c.name << ": the host file differs";
+        EXPECT_EQ(g_warnings, std::vector<std::string>{});
+    }
+}
+
+// A host bufstream of mxfMuxAddOutputFileBS that refuses positioned writes
+// still receives every appended byte (all pictures and samples, footer,
+// random index pack); one warning says its header was not rewritten, and
+// the run succeeds.
+TEST_F(ApiEndToEnd, HostFileWithoutPositionedWritesKeepsItsFooter)
+{
+    for (const Case* c : {&kCases[0], &kCases[2]}) {
+        Run(*c, Output::HostFileWithoutRewrites);
+        ASSERT_EQ(g_warnings.size(), 1u) << c->name;
+        EXPECT_EQ(g_warnings[0].rfind("Output 0 does not take positioned writes (answer 1 at offset 0): its header "
+                                      "partition is not rewritten",
+                                      0),
+                  0u)
+            << g_warnings[0];
+    }
 }
