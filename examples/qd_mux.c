@@ -27,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "qd_mux_mxf.h"
@@ -36,6 +37,8 @@ typedef struct host_state {
     int verbose;
     int errors;
     int last_progress;
+    int terminal;          /* stderr is a terminal: progress is shown */
+    struct timespec start; /* when muxing began */
 } host_state;
 
 static void print_line(const char* tag, const char* format, va_list ap)
@@ -73,7 +76,15 @@ static void on_info(void* ctx, const char* format, ...)
     va_end(ap);
 }
 
-/* "Multiplexing access unit %d": print every 250th. */
+static double seconds_since(const struct timespec* start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)(now.tv_sec - start->tv_sec) + (double)(now.tv_nsec - start->tv_nsec) / 1e9;
+}
+
+/* "Multiplexing access unit %d", once for every output sample: on a
+ * terminal, every 250th rewrites one line in place with the elapsed time. */
 static void on_progress(void* ctx, int value, const char* format, ...)
 {
     host_state* h = (host_state*)ctx;
@@ -83,9 +94,10 @@ static void on_progress(void* ctx, int value, const char* format, ...)
     va_start(ap, format);
     count = va_arg(ap, int);
     va_end(ap);
-    if (count - h->last_progress >= 250) {
+    if (h->terminal && count - h->last_progress >= 250) {
         h->last_progress = count;
-        fprintf(stderr, "progress: %d output samples\r", count);
+        fprintf(stderr, "\rmultiplexing: %d output samples, %.1f s", count, seconds_since(&h->start));
+        fflush(stderr);
     }
 }
 
@@ -432,7 +444,7 @@ static int declare_pcm(file_reader* r, unsigned channels, unsigned bits, unsigne
 
 int main(int argc, char** argv)
 {
-    host_state host = {0, 0, 0};
+    host_state host;
     const char* outputs[MAX_FILES];
     const char* inputs[MAX_FILES];
     file_writer* writers[MAX_FILES] = {0};
@@ -442,6 +454,9 @@ int main(int argc, char** argv)
     qd_callbacks_t cb;
     mux_instance* mux;
 
+    memset(&host, 0, sizeof host);
+    host.terminal = isatty(fileno(stderr));
+    clock_gettime(CLOCK_MONOTONIC, &host.start);
     for (i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "-o") && i + 1 < argc && n_out < MAX_FILES)
             outputs[n_out++] = argv[++i];
@@ -526,10 +541,13 @@ int main(int argc, char** argv)
     if (result == 0 && mxfMux(mux) != 0)
         result = 1;
     /* Ends the streams and finishes the files (footer, index, random index
-     * pack, partition rewrite) through the output bufstreams. */
-    mxfMuxDone(mux, result);
+     * pack, partition rewrite) through the output bufstreams; 1 when a file
+     * could not be completed. */
+    if (mxfMuxDone(mux, result) != 0)
+        result = 1;
     mxfMuxFree(mux);
-    fputc('\n', stderr);
+    if (host.last_progress > 0)
+        fputc('\n', stderr);
 
     for (i = 0; i < n_out; ++i) {
         if (!writers[i])

@@ -302,6 +302,10 @@ typedef struct mxf_m_settings {
  * Every slot receives `context` first. Hooks receive a printf-style format
  * and its arguments. The library allocates from the C runtime and never
  * calls the allocator slots; they must be all set or all null.
+ * progress_hook receives (context, 0, "Multiplexing access unit %d", n) for
+ * every sample appended to an output, n counting them from 1 across the
+ * instance's outputs, on whichever thread wrote it (mxfMux, a pushing
+ * thread, mxfMuxDone); the calls of one instance never overlap.
  * ---------------------------------------------------------------------- */
 typedef void (*qd_message_hook)(void* context, const char* format, ...);
 typedef void (*qd_progress_hook)(void* context, int value, const char* format, ...);
@@ -622,7 +626,12 @@ QD_MUX_API mux_instance* mxfMuxNew(const qd_callbacks_t* callbacks,
  * pack, and rewrites the partition packs in place (AUXID_POSITIONED_WRITE).
  * With abort set nothing is finished. It then releases every input and
  * output; the abort value goes to the done slot of the bufstreams the
- * library opened itself. */
+ * library opened itself. Result: 1 for a null instance, and 1 when an output
+ * could not be completed (a refused rewrite, M431; a failed finish, M432;
+ * last bytes of a file not written, M433; the error hook has the message),
+ * after everything has been released; else 0, also when there was nothing
+ * to finish (abort set, or a run that had failed already). A host bufstream
+ * of mxfMuxAddOutputFileBS refusing the rewrites is not such a failure. */
 QD_MUX_API int mxfMuxDone(mux_instance* instance, int abort);
 QD_MUX_API void mxfMuxFree(mux_instance* instance);
 QD_MUX_API mxf_api_query_fn mxfMuxGetAPIExt(int id);

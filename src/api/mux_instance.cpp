@@ -108,12 +108,16 @@ extern "C" QD_MUX_API int mxfMuxDone(mux_instance* inst, int abort)
 {
     if (!inst)
         return 1;
+    // An error first met while finishing (a refused rewrite, a failed
+    // finish, last bytes not written) means an incomplete output: 1. A run
+    // that failed before has reported it already and finishes nothing.
+    const uint32_t failed_before = inst->sticky_error;
     OsEventSet(&inst->done_started_event);
     ReleaseThrottleWaiters(inst);
     if (inst->input_count > 0)
         FinishAndReleaseInputs(inst, abort);
     ReleaseOutputs(inst, abort);
-    return 0;
+    return inst->sticky_error && !failed_before ? 1 : 0;
 }
 
 extern "C" QD_MUX_API void mxfMuxFree(mux_instance* inst)

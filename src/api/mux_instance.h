@@ -54,6 +54,7 @@ struct mux_instance {
     uint32_t sticky_error;               // set once, never cleared
     uint8_t detection_flags[3];          // indexed by kDetection*
     uint64_t dropped_output_indices;     // bit n: a sample for output index n without an output was reported
+    uint32_t written_samples;            // appended samples handed to outputs (progress), under output_lock
 
     qd_callbacks_t callbacks;            // hooks defaulted, allocators from the C runtime
     mux_ext_callbacks ext_callbacks;     // abort_poll defaulted

@@ -193,7 +193,6 @@ extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
     }
     const qd_callbacks_t& cb = inst->callbacks;
     inst->detection_flags[kDetectionAllAudio] = 0;
-    int written_samples = 0;
     for (;;) {
         bool reference_set = false;
         uint32_t reference = 0;
@@ -237,10 +236,9 @@ extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
         }
         uint32_t state = kMuxerRunning;
         if (!inst->sticky_error) {
+            // The output writer reports progress for every sample it writes.
             while (!inst->sticky_error && inst->muxer->HasOutputSample() == kMuxOutputSampleReady) {
                 WriteOutputSamples(inst);
-                ++written_samples;
-                cb.progress_hook(cb.context, 0, "Multiplexing access unit %d", written_samples);
                 if (inst->ext_callbacks.abort_poll(cb.context) != 0)
                     inst->sticky_error = 1;
             }

@@ -1,7 +1,8 @@
 // The output writer: drains the muxer object's output queue into the output
 // bufstreams. Appended bytes go through copybytes and are announced with a
-// sample-info and a sample-end message; bytes at a file offset (rewritten
-// partition packs, lengths) go as one positioned write.
+// sample-info and a sample-end message, then counted in a progress message;
+// bytes at a file offset (rewritten partition packs, lengths) go as one
+// positioned write.
 #include "api/input_stage.h"
 #include "api/mux_drivers.h"
 #include "api/mux_instance.h"
@@ -73,6 +74,10 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
     info.size = sample.size;
     bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO, &info, sizeof info);
     bs->auxinfo(bs, 0, AUXID_SAMPLE_END, nullptr, 0);
+    // Progress counts every sample an output received, on whichever path it
+    // was written; the output lock keeps the count in order across threads.
+    ++inst->written_samples;
+    cb.progress_hook(cb.context, 0, "Multiplexing access unit %d", static_cast<int>(inst->written_samples));
     return ok;
 }
 

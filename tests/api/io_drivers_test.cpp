@@ -527,7 +527,7 @@ TEST_F(MuxDrivers, DoneFinishesEveryKindOfOutputUnlessAborted)
 }
 
 // A file output whose buffered last bytes cannot be flushed is reported by
-// mxfMuxDone.
+// mxfMuxDone, with its result 1.
 TEST_F(MuxDrivers, FailedFinalFlushIsReported)
 {
     ASSERT_EQ(mxfMuxAddOutputFile(inst_, nullptr, "/dev/full"), 0);
@@ -536,7 +536,7 @@ TEST_F(MuxDrivers, FailedFinalFlushIsReported)
     ASSERT_NE(staged, nullptr);
     std::memset(staged, 1, 100);
     bs->confirm(bs, 100);
-    mxfMuxDone(inst_, 0);
+    EXPECT_EQ(mxfMuxDone(inst_, 0), 1);
     ASSERT_EQ(m_.errors.size(), 1u);
     EXPECT_EQ(m_.errors[0], "M433: Unable to complete output file 0: its last bytes were not written");
     EXPECT_EQ(inst_->sticky_error, 1u);
@@ -584,6 +584,25 @@ TEST_F(MuxDrivers, AbortPollStopsTheLoop)
     EXPECT_EQ(g_abort_calls, 1);  // the second input is not pulled
     EXPECT_EQ(inst_->inputs[1]->ended, 0u);
     EXPECT_EQ(mxfMux(inst_), 1);
-    mxfMuxDone(inst_, 0);
+    // The run has reported its failure; there is nothing to finish.
+    EXPECT_EQ(mxfMuxDone(inst_, 0), 0);
     EXPECT_EQ(muxer_->finish_calls, 0);
+}
+
+// A finish the engine refuses leaves the files incomplete: M432, and
+// mxfMuxDone answers 1 once it has released everything.
+TEST_F(MuxDrivers, FailedFinishMakesDoneFail)
+{
+    const std::string path = TempPath("qd_failed_finish.bin");
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    ASSERT_EQ(mxfMuxAddInputFile(inst_, nullptr, path.c_str()), 0);
+    ASSERT_EQ(mxfMuxAddOutputStream(inst_, nullptr, &Host().bs), 0);
+    ASSERT_EQ(mxfMux(inst_), 0);
+    muxer_->finish_result = -29;
+    EXPECT_EQ(mxfMuxDone(inst_, 0), 1);
+    ASSERT_FALSE(m_.errors.empty());
+    EXPECT_EQ(m_.errors[0], "M432: Unable to finish the output files, code -29");
+    EXPECT_EQ(inst_->input_count, 0u);
+    EXPECT_EQ(inst_->output_count, 0u);
+    std::remove(path.c_str());
 }

@@ -30,6 +30,7 @@ struct ScriptedMuxer final : public IMuxer {
     std::deque<Piece> pieces;
     int get_sample_result = 0;
     int finish_calls = 0;
+    int finish_result = 0;
     std::vector<uint32_t> ended_streams;
     uint32_t stream_count = 0;
 
@@ -85,7 +86,7 @@ struct ScriptedMuxer final : public IMuxer {
     int Finish() override
     {
         ++finish_calls;
-        return 0;
+        return finish_result;
     }
     int GetStatistics(mux_statistics*) override { return 0; }
     int TestOutputPath(const char*) override { return 0; }

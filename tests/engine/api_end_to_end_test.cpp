@@ -105,6 +105,17 @@ void OnWarning(void*, const char* format, ...)
     va_end(ap);
 }
 
+// The counts of the progress messages; -1 for a message of another form.
+std::vector<int> g_progress;
+void OnProgress(void*, int value, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    const int count = va_arg(ap, int);
+    va_end(ap);
+    g_progress.push_back(value == 0 && std::strcmp(format, "Multiplexing access unit %d") == 0 ? count : -1);
+}
+
 // A host output in memory that carries out positioned writes, or refuses
 // every one of them.
 struct MemoryOutput {
@@ -112,6 +123,7 @@ struct MemoryOutput {
     Bytes data;
     int rewrites = 0;
     int refused = 0;
+    int samples = 0;  // sample-info messages: the appended samples
     bool refuse_rewrites = false;
     bool bad_rewrite = false;
 
@@ -125,6 +137,8 @@ struct MemoryOutput {
         };
         bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t) -> uint32_t {
             MemoryOutput* m = Of(b);
+            if (id == AUXID_SAMPLE_INFO)
+                ++m->samples;
             if (id == AUXID_POSITIONED_WRITE) {
                 if (m->refuse_rewrites) {
                     ++m->refused;
@@ -202,7 +216,7 @@ struct Case {
 // How the output is added: a host stream, a file the library opens, or a
 // host bufstream through mxfMuxAddOutputFileBS that carries out positioned
 // writes or refuses them.
-enum class Output { Stream, File, HostFile, HostFileWithoutRewrites };
+enum class Output { Stream, File, HostFile, HostFileWithoutRewrites, StreamWithoutRewrites };
 
 const char* NameOf(Output o)
 {
@@ -210,6 +224,7 @@ const char* NameOf(Output o)
     case Output::Stream: return "stream";
     case Output::File: return "file";
     case Output::HostFile: return "host file";
+    case Output::StreamWithoutRewrites: return "stream without rewrites";
     default: return "host file without rewrites";
     }
 }
@@ -220,6 +235,7 @@ protected:
     {
         g_errors.clear();
         g_warnings.clear();
+        g_progress.clear();
         previous_clock_ = SetClockSource(&sources_.clock);
         previous_random_ = SetRandomSource(&sources_);
         previous_node_ = SetNodeAddressSource(&sources_);
@@ -239,6 +255,7 @@ protected:
         qd_callbacks_t cb{};
         cb.error_hook = OnError;
         cb.warning_hook = OnWarning;
+        cb.progress_hook = OnProgress;
         mxf_m_settings s;
         mxfMuxDefaults(&s, 0);
         s.framerate = FRAMERATE25;
@@ -271,6 +288,10 @@ protected:
             outputs_.push_back(std::make_unique<MemoryOutput>());
             bufstream* bs = &outputs_.back()->bs;
             switch (kind) {
+            case Output::StreamWithoutRewrites:
+                outputs_.back()->refuse_rewrites = true;
+                rc = mxfMuxAddOutputStream(inst, nullptr, bs);
+                break;
             case Output::Stream:
                 rc = mxfMuxAddOutputStream(inst, nullptr, bs);
                 break;
@@ -289,7 +310,7 @@ protected:
         }
         if (rc == 0)
             rc = c.route == Route::Pushed ? Push() : mxfMux(inst);
-        mxfMuxDone(inst, rc);
+        done_result_ = mxfMuxDone(inst, rc);
         mxfMuxFree(inst);
         for (size_t i = 0; i < file_paths_.size(); ++i) {
             outputs_[i]->data = ReadFile(file_paths_[i]);
@@ -397,6 +418,7 @@ protected:
         SCOPED_TRACE(std::string(c.name) + " through a " + NameOf(kind) + " output");
         g_errors.clear();
         g_warnings.clear();
+        g_progress.clear();
         const Bytes video = ReadFile(DataPath(c.video));
         EXPECT_FALSE(video.empty());
         const Bytes audio = c.channels ? Pcm(c.frames, c.channels, c.bits) : Bytes{};
@@ -408,11 +430,13 @@ protected:
         audio_format_.media_type = PCM;
         audio_format_.pbFormat = &audio_block_;
         EXPECT_EQ(Mux(c, video, audio, kind), 0) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_EQ(done_result_, 0);
         EXPECT_EQ(g_errors, std::vector<std::string>{});
         Check(c, video, audio, kind);
         return outputs_.empty() ? Bytes{} : outputs_[0]->data;
     }
 
+    int done_result_ = -1;
     FixedSources sources_;
     const ClockSource* previous_clock_ = nullptr;
     RandomSource* previous_random_ = nullptr;
@@ -477,4 +501,41 @@ TEST_F(ApiEndToEnd, HostFileWithoutPositionedWritesKeepsItsFooter)
                   0u)
             << g_warnings[0];
     }
+}
+
+// Every sample an output receives is reported once, counted from 1, on
+// every path that writes it: the loop of a pulled run, the parse steps of a
+// pushed one and the finish in mxfMuxDone.
+TEST_F(ApiEndToEnd, ProgressCountsEveryOutputSample)
+{
+    for (const Case* c : {&kCases[0], &kCases[3], &kCases[1]}) {
+        SCOPED_TRACE(c->name);
+        Run(*c, Output::Stream);
+        ASSERT_EQ(outputs_.size(), 1u);
+        const int received = outputs_[0]->samples;
+        EXPECT_GT(received, static_cast<int>(c->frames));
+        std::vector<int> expected(static_cast<size_t>(received));
+        for (int i = 0; i < received; ++i)
+            expected[static_cast<size_t>(i)] = i + 1;
+        EXPECT_EQ(g_progress, expected);
+    }
+}
+
+// A streamed output that refuses the partition rewrites is not complete:
+// mxfMuxDone says so with 1 after the M431 message, and still releases
+// everything (the leak checker watches).
+TEST_F(ApiEndToEnd, RefusedRewriteMakesDoneFail)
+{
+    const Case& c = kCases[0];
+    const Bytes video = ReadFile(DataPath(c.video));
+    const Bytes audio = Pcm(c.frames, c.channels, c.bits);
+    audio_block_.channels = static_cast<uint16_t>(c.channels);
+    audio_block_.bits_per_sample = c.bits;
+    audio_block_.samples_per_sec = 48000;
+    audio_format_.media_type = PCM;
+    audio_format_.pbFormat = &audio_block_;
+    EXPECT_EQ(Mux(c, video, audio, Output::StreamWithoutRewrites), 0);
+    EXPECT_EQ(done_result_, 1);
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors[0].rfind("M431: Unable to write ", 0), 0u) << g_errors[0];
 }
