@@ -162,8 +162,11 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
     const uint32_t profile = settings_.profile_index;
     const uint8_t count =
         static_cast<uint8_t>(file.Context()->tracks_in_file_counts[kFileCountSound]);
+    // An OP-Atom file holds one sound track, whichever channel of a split
+    // stream it carries: its element is number 0, as its track number says.
+    const bool atom = file.Context()->mode == 1;
     const uint8_t number =
-        static_cast<uint8_t>(profile == 19 || profile == 20 ? 1 : track.channel);
+        static_cast<uint8_t>(atom ? 0 : profile == 19 || profile == 20 ? 1 : track.channel);
     return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), count, number);
 }
 

@@ -33,6 +33,8 @@ using e2e::WriteFile;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int64_t kFrameTicks = 27000000 / 25;
+// Stream flag: each channel of a sound stream is a track of its own.
+constexpr uint32_t kSplitSound = 0x80;
 
 std::string TempPath(const std::string& name)
 {
@@ -94,6 +96,8 @@ struct Run1 {
                     continue;
                 au_struct au = Unit(static_cast<int64_t>(frames[k][i].size()), static_cast<int64_t>(i),
                                     streams[k].kind == MUX_KIND_VIDEO ? 1 : 4);
+                if (streams[k].stream_flags & kSplitSound)
+                    au.sound_track_count = streams[k].channels;
                 mux_data_block block = Block(frames[k][i]);
                 const int rc = muxer.PutAccessUnit(&au, &streams[k], &block);
                 if (block.data)
@@ -451,6 +455,79 @@ TEST(EndToEnd, OpAtomPictureFilesHoldOnlyTheirElements)
         }
         EXPECT_EQ(essence, static_cast<size_t>(kFrames));
         EXPECT_EQ(system_items, 0u);
+    }
+}
+
+// Split sound in OP-Atom: one file per channel. A reader finds a file's
+// essence through the track whose TrackNumber (local tag 48 04) is the tail
+// of the element key, so each channel's file must number its track like its
+// elements, whichever channel it carries.
+TEST(EndToEnd, OpAtomSplitSoundFilesNumberTheirTrackLikeTheirElements)
+{
+    const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");
+    constexpr int kFrames = 3;
+    struct Sound {
+        uint32_t essence_type;
+        uint8_t element_type;  // byte 14 of the element key
+    };
+    for (const Sound& sound : {Sound{23, 0x01}, Sound{21, 0x03}}) {
+        SCOPED_TRACE(sound.essence_type);
+        mux_stream_info audio = WaveAudio(1);
+        audio.essence_type = sound.essence_type;
+        audio.stream_flags = kSplitSound;
+        std::vector<mux_stream_info> streams = {J2kVideo(0), audio};
+        std::vector<std::vector<Bytes>> frames(2);
+        Bytes left, right;  // the channels' samples, as each file must hold them
+        for (int i = 0; i < kFrames; ++i) {
+            frames[0].push_back(frame);
+            frames[1].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i)));
+            const Bytes& pcm = frames[1].back();
+            for (size_t at = 0; at < pcm.size(); at += 6) {
+                left.insert(left.end(), pcm.begin() + static_cast<long>(at), pcm.begin() + static_cast<long>(at + 3));
+                right.insert(right.end(), pcm.begin() + static_cast<long>(at + 3),
+                             pcm.begin() + static_cast<long>(at + 6));
+            }
+        }
+        Run1 run(Settings(1));
+        ASSERT_EQ(run.Mux(streams, frames), 0);
+        ASSERT_EQ(run.out.Outputs(), (std::vector<uint32_t>{0, 1, 2}));
+        EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+        for (uint32_t o = 1; o <= 2; ++o) {
+            SCOPED_TRACE("channel file " + std::to_string(o));
+            const Bytes& bytes = run.out.Bytes(o);
+            mxfread::MxfFile file;
+            EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+            const mxfread::Klv* first = nullptr;
+            size_t elements = 0;
+            for (const auto& k : file.klvs) {
+                if (mxfread::KindOf(k.key) != mxfread::KlvKind::kEssence)
+                    continue;
+                ++elements;
+                if (first == nullptr)
+                    first = &k;
+                EXPECT_TRUE(std::equal(k.key.begin(), k.key.end(), first->key.begin()));
+            }
+            ASSERT_EQ(elements, static_cast<size_t>(kFrames));
+            // The one sound element of an OP-Atom file: 16 01 <type> 00.
+            EXPECT_EQ(Bytes(first->key.begin() + 12, first->key.end()),
+                      (Bytes{0x16, 0x01, sound.element_type, 0x00}));
+            const Bytes track_number = {0x48, 0x04, 0x00, 0x04, first->key[12], first->key[13],
+                                        first->key[14], first->key[15]};
+            EXPECT_NE(std::search(bytes.begin(), bytes.begin() + static_cast<long>(first->offset),
+                                  track_number.begin(), track_number.end()),
+                      bytes.begin() + static_cast<long>(first->offset))
+                << "no track numbered like the sound elements";
+            if (!HaveTool("ffmpeg") || sound.essence_type != 23)
+                continue;
+            // ffmpeg finds the track and gives back this file's channel.
+            const std::string path = TempPath("split" + std::to_string(o) + ".mxf");
+            const std::string raw = TempPath("split" + std::to_string(o) + ".pcm");
+            WriteFile(path, bytes);
+            Shell("ffmpeg -v error -y -i '" + path + "' -map 0:a -c copy -f s24le '" + raw + "' 2>&1");
+            EXPECT_TRUE(ReadFile(raw) == (o == 1 ? left : right)) << "channel " << o - 1 << " differs";
+            std::remove(path.c_str());
+            std::remove(raw.c_str());
+        }
     }
 }
 
