@@ -13,6 +13,9 @@ command -v make >/dev/null || need+=(make)
 command -v mediainfo >/dev/null || need+=(mediainfo)
 # The install test builds a host through pkg-config.
 command -v pkg-config >/dev/null || need+=(pkg-config)
+# GStreamer's MXF demuxer reads every file of the end-to-end table to its end.
+command -v gst-launch-1.0 >/dev/null || need+=(gstreamer1.0-tools)
+gst-inspect-1.0 mxfdemux >/dev/null 2>&1 || need+=(gstreamer1.0-plugins-bad)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq

@@ -168,6 +168,59 @@ TEST_F(MuxPipeline, H264UnitsCarryTheWholeStream)
     }
 }
 
+// Access units end where the stream's pictures end, whatever the size of
+// the chunks the input comes in. The queue processor takes units out of the
+// ring while the parser still works on the same window; that must not move
+// the parser's place in the ring, or bytes go unparsed and every later unit
+// boundary shifts. The packet offsets are ffprobe's (tests/data/h264/README.md).
+TEST_F(MuxPipeline, H264UnitsEndWherePicturesEndInAnyChunking)
+{
+    struct Case {
+        const char* fixture;
+        std::vector<size_t> offsets;  // of every picture, then the end of the stream
+        uint32_t piece;
+        uint16_t pcm_channels;  // a PCM input beside the video, 0 for none
+    };
+    const std::vector<size_t> progressive = {0, 7712, 9597, 10573, 12017, 13126, 22295, 24754, 25718, 27357, 28698};
+    const std::vector<size_t> mbaff = {0, 7737, 9601, 10633, 12388, 13575, 22525, 25045, 26121, 27770, 28921};
+    const Case cases[] = {
+        {"h264/high_1080p25_bframes.h264", progressive, 10000, 0},
+        {"h264/high_1080p25_bframes.h264", progressive, 11000, 0},
+        {"h264/high_1080i25_mbaff_bframes.h264", mbaff, 10000, 0},
+        {"h264/high_1080p25_bframes.h264", progressive, 4000, 2},
+        {"h264/high_1080i25_mbaff_bframes.h264", mbaff, 6000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " in pieces of " + std::to_string(c.piece) +
+                     (c.pcm_channels ? " beside PCM" : ""));
+        TearDown();
+        SetUp();
+        inst_->settings.framerate = FRAMERATE25;
+        const Bytes stream = Load(c.fixture);
+        ASSERT_EQ(stream.size(), c.offsets.back());
+        MemoryInput video(stream), audio(Bytes(10 * 1920 * 3 * c.pcm_channels, 0x5A));
+        video.piece = c.piece;
+        audio.piece = 65536;
+        DeclaredPcm declared(c.pcm_channels, 24);
+        ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &video.bs), 0);
+        if (c.pcm_channels) {
+            ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &audio.bs), 0);
+            ASSERT_EQ(declared.SendTo(&audio.bs), 0u);
+        }
+        EXPECT_EQ(mxfMux(inst_), 0);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        std::vector<size_t> sizes, expected;
+        for (size_t i = 1; i < c.offsets.size(); ++i)
+            expected.push_back(c.offsets[i] - c.offsets[i - 1]);
+        for (const auto& u : muxer_->units)
+            if (u.stream == 0)
+                sizes.push_back(u.bytes.size());
+        EXPECT_EQ(sizes, expected);
+        EXPECT_TRUE(Concatenated(0) == stream);
+        mxfMuxDone(inst_, 0);
+    }
+}
+
 // Bad input ends with a clear error and releases everything: bytes that are
 // no stream, garbage declared as H.264, and a stream cut in the middle of a
 // picture (which still delivers the pictures before the cut).

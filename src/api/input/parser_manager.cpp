@@ -236,8 +236,15 @@ int CParserManager::DrainParser(uint64_t limit)
             length = limit;
         processor_->Process(parser_position_, data, length, 0);
         const uint64_t consumed = std::min(processor_->GetConsumedBytes(), length);
-        AdvanceParsePosition((skip > 0 ? static_cast<uint64_t>(skip) : 0) + consumed);
         parser_position_ += consumed;
+        // The access units published during Process may have been read out
+        // of the ring already, and a read past the parse position moves that
+        // position along with it. The ring's parse position is therefore set
+        // to the stream position the parser reached, not advanced by a count
+        // taken from where the window began.
+        const uint64_t at = GetParseStreamPosition();
+        if (parser_position_ > at)
+            AdvanceParsePosition(parser_position_ - at);
         window.Release();
         if (!wrapped)
             break;
