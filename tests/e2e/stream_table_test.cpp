@@ -49,6 +49,7 @@ struct Video {
     const char* encode;   // ffmpeg options after the test source
     const char* source;   // lavfi test source
     const char* demuxer;  // ffmpeg's demuxer of the raw stream
+    uint32_t frames = kFrames;
 };
 
 const Video kVideos[] = {
@@ -126,7 +127,7 @@ std::string StreamFile(const Video& v)
     const std::string dir = TempDir() + "/qd_e2e_streams_" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     const std::string command = "ffmpeg -v error -y -f lavfi -i " + std::string(v.source) + " -frames:v " +
-                                std::to_string(kFrames) + " " + v.encode;
+                                std::to_string(v.frames) + " " + v.encode;
     // The name holds a digest of the command: a changed command makes a new stream.
     char digest[17];
     std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(command));
@@ -159,9 +160,9 @@ size_t Lines(const std::string& text)
 }
 
 // PCM that changes every byte: a misplaced block shows.
-Bytes Pcm(uint32_t channels)
+Bytes Pcm(uint32_t channels, uint32_t frames = kFrames)
 {
-    Bytes b(static_cast<size_t>(kFrames) * kSamplesPerFrame * channels * 3);
+    Bytes b(static_cast<size_t>(frames) * kSamplesPerFrame * channels * 3);
     uint32_t x = 0x2545F491u + channels;
     for (auto& byte : b) {
         x ^= x << 13;
@@ -373,6 +374,43 @@ TEST_P(StreamTable, EveryAccessUnitReachesTheFileWhole)
         }
     }
     for (const auto& p : paths)
+        std::remove(p.c_str());
+}
+
+// The example host over the smallest stream found whose access units came
+// out cut in the wrong places with qd_mux's 64 KiB reads: 1080p25 H.264 High
+// with B pictures, 104 frames (an IDR picture of 50 KB at frame 100). Alone,
+// the file held 106 picture elements; beside PCM, the 104 elements lacked
+// 46 KB of the stream's bytes.
+TEST(QdMuxExample, LongGopH264ReachesTheFileWhole)
+{
+    if (!e2e::HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg missing";
+    const Video hd{"h264_1080p_long",
+                   "-pix_fmt yuv420p -c:v libx264 -profile:v high -preset veryfast -g 25 -bf 2 -crf 23 -f h264",
+                   "testsrc2=size=1920x1080:rate=25", "h264", 104};
+    const std::string stream = StreamFile(hd);
+    const std::string expected = Packets("-f h264", stream, "0:v");
+    ASSERT_EQ(Lines(expected), hd.frames);
+    const std::string base = TempDir() + "/qd_e2e_" + std::to_string(getpid()) + "_qd_mux";
+    const std::string pcm_path = base + ".pcm", raw = base + "_back.pcm", out = base + ".mxf";
+    const Bytes pcm = Pcm(2, hd.frames);
+    WriteFile(pcm_path, pcm);
+    for (bool with_pcm : {false, true}) {
+        SCOPED_TRACE(with_pcm ? "beside PCM" : "alone");
+        const std::string command = std::string(QD_EXAMPLE_MUX_PATH) + " -o '" + out + "' '" + stream + "'" +
+                                    (with_pcm ? " pcm:" + pcm_path + ":2:24" : "") + " 2>&1; echo \"exit $?\"";
+        const std::string printed = Shell(command);
+        ASSERT_NE(printed.find("exit 0"), std::string::npos) << printed;
+        const std::string got = Packets("", out, "0:v");
+        EXPECT_EQ(Lines(got), hd.frames);
+        EXPECT_TRUE(got == expected) << "the picture elements are not the input's access units";
+        if (with_pcm) {
+            Shell("ffmpeg -v error -y -i '" + out + "' -map 0:a -c copy -f s24le '" + raw + "' 2>/dev/null");
+            EXPECT_TRUE(ReadFile(raw) == pcm) << "the sound differs from the input's PCM";
+        }
+    }
+    for (const std::string& p : {pcm_path, raw, out})
         std::remove(p.c_str());
 }
 
