@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "../api/memory_input.h"
+#include "../api/memory_output.h"
 #include "../engine/external_tools.h"
 #include "../engine/mxf_structure_reader.h"
 #include "qd_mux_mxf.h"
@@ -193,36 +194,6 @@ void OnError(void*, const char* format, ...)
     va_end(ap);
     g_errors.emplace_back(text);
 }
-
-// A host output in memory that carries out positioned writes.
-struct MemoryOutput {
-    bufstream bs{};
-    Bytes data;
-    bool bad_rewrite = false;
-
-    static MemoryOutput* Of(bufstream* b) { return reinterpret_cast<MemoryOutput*>(b); }
-    MemoryOutput()
-    {
-        bs.usable_bytes = [](bufstream*) -> uint32_t { return 0x7fffffff; };
-        bs.copybytes = [](bufstream* b, uint8_t* p, uint32_t n) -> uint32_t {
-            Of(b)->data.insert(Of(b)->data.end(), p, p + n);
-            return n;
-        };
-        bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t) -> uint32_t {
-            MemoryOutput* m = Of(b);
-            if (id == AUXID_POSITIONED_WRITE) {
-                positioned_write pw;
-                std::memcpy(&pw, info, sizeof pw);
-                if (pw.offset < 0 || static_cast<uint64_t>(pw.offset) + pw.size > m->data.size()) {
-                    m->bad_rewrite = true;
-                    return 1;
-                }
-                std::copy_n(pw.data, pw.size, m->data.begin() + pw.offset);
-            }
-            return 0;
-        };
-    }
-};
 
 // The crc of the picture at frame index `frame` of a sequential decode.
 std::vector<std::string> DecodedCrcs(const std::string& path)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../api/memory_input.h"
+#include "../api/memory_output.h"
 #include "common/clock_source.h"
 #include "common/node_address_source.h"
 #include "common/random_source.h"
@@ -115,48 +116,6 @@ void OnProgress(void*, int value, const char* format, ...)
     va_end(ap);
     g_progress.push_back(value == 0 && std::strcmp(format, "Multiplexing access unit %d") == 0 ? count : -1);
 }
-
-// A host output in memory that carries out positioned writes, or refuses
-// every one of them.
-struct MemoryOutput {
-    bufstream bs{};
-    Bytes data;
-    int rewrites = 0;
-    int refused = 0;
-    int samples = 0;  // sample-info messages: the appended samples
-    bool refuse_rewrites = false;
-    bool bad_rewrite = false;
-
-    static MemoryOutput* Of(bufstream* b) { return reinterpret_cast<MemoryOutput*>(b); }
-    MemoryOutput()
-    {
-        bs.usable_bytes = [](bufstream*) -> uint32_t { return 0x7fffffff; };
-        bs.copybytes = [](bufstream* b, uint8_t* p, uint32_t n) -> uint32_t {
-            Of(b)->data.insert(Of(b)->data.end(), p, p + n);
-            return n;
-        };
-        bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t) -> uint32_t {
-            MemoryOutput* m = Of(b);
-            if (id == AUXID_SAMPLE_INFO)
-                ++m->samples;
-            if (id == AUXID_POSITIONED_WRITE) {
-                if (m->refuse_rewrites) {
-                    ++m->refused;
-                    return 1;
-                }
-                positioned_write pw;
-                std::memcpy(&pw, info, sizeof pw);
-                if (pw.offset < 0 || static_cast<uint64_t>(pw.offset) + pw.size > m->data.size()) {
-                    m->bad_rewrite = true;
-                    return 1;
-                }
-                std::copy_n(pw.data, pw.size, m->data.begin() + pw.offset);
-                ++m->rewrites;
-            }
-            return 0;
-        };
-    }
-};
 
 // Fixed time, hardware address and random numbers, so that two runs give the
 // same bytes: the random source repeats its sequence from every Restart.
