@@ -12,8 +12,8 @@
 // Formats whose creators are not built yet have no row. Their places, for
 // the rows to come: HEVC (13) and VC-1 (15) after H.264, before MPEG-4
 // Part 2; VVC (42) after VC-3; in the audio half AAC ADTS (140, 143) and AAC
-// LATM (142) between AC-3 and MPEG audio, DTS and DTS-HD (172) after MPEG
-// audio; MPEG-H (173) and DVB teletext (269, start code) after the chain.
+// LATM (142) between AC-3 and MPEG audio; MPEG-H (173) and DVB teletext
+// (269, start code) after the chain.
 #include <cstring>
 #include <iterator>
 
@@ -86,6 +86,8 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     // The base probe chain, audio half.
     {ParserFormat::AC3, &CParserManager::CreateAC3, Half::Audio, nullptr, {AC3, AC3_DDPlus}},
     {ParserFormat::MpegAudio, &CParserManager::CreateMpegAudio, Half::Audio, nullptr, {MPEG1A, MPEG2A}},
+    {ParserFormat::DTS, &CParserManager::CreateDTS, Half::Audio, nullptr, {DTS, 0}},
+    {ParserFormat::DTSHD, &CParserManager::CreateDTSHD, Half::Audio, nullptr, {DTS, 0}},
     // Declared detection only.
     {ParserFormat::JpegXs, &CParserManager::CreateJpegXs, Half::None, nullptr, {JPEGXS, 0}},
     // The data manager's formats.

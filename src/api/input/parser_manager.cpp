@@ -122,6 +122,7 @@ int CParserManager::DetectRows(const CreatorRow* const* rows, size_t count, bool
     for (size_t i = 0; i < count && !detected; ++i) {
         ResetInitStruct();
         const uint64_t skip = rows[i]->entry != nullptr ? from : 0;
+        create_position_ = window.position + skip;
         detected = !(this->*rows[i]->create)(data + skip, length - skip) && consumer_ != nullptr;
     }
     if (!detected && from_scan_offset) {

@@ -26,6 +26,7 @@
 #include "spl/ac3/ac3_stream_descriptor.h"
 #include "spl/aes/aes_stream_descriptor.h"
 #include "spl/anc_436m/anc_436m.h"
+#include "spl/dts/dts_stream_descriptor.h"
 #include "spl/dv/dv_stream_descriptor.h"
 #include "spl/framework/parser_processor.h"
 #include "spl/h264/h264_stream_descriptor.h"
@@ -53,6 +54,8 @@ enum class ParserFormat {
     MPEG4,
     AC3,
     MpegAudio,
+    DTS,
+    DTSHD,
 };
 
 // Probe flags of a manager (SetProbeFlags): the base probe chain runs only
@@ -254,6 +257,10 @@ protected:
     SPL_MPEG4::MPEG4StreamDescriptor mpeg4_;
     SPL_AC3::AC3StreamDescriptor ac3_;
     SPL_AES::AESStreamDescriptor aes_;
+    SPL_DTS::DTSStreamDescriptor dts_;
+    SPL_DTS::DTSHDStreamDescriptor dtshd_;
+    // Stream position of the first byte a creator is given.
+    uint64_t create_position_ = 0;
 
     qd_stream_format_t declared_{};
     stream_video_format video_block_{};
@@ -273,6 +280,8 @@ private:
     bool CreateMPEG4(const uint8_t* data, uint64_t length);
     bool CreateAC3(const uint8_t* data, uint64_t length);
     bool CreateMpegAudio(const uint8_t* data, uint64_t length);
+    bool CreateDTS(const uint8_t* data, uint64_t length);
+    bool CreateDTSHD(const uint8_t* data, uint64_t length);
     // The creators' shared steps after a format's detector has found the
     // stream and the set-up record is filled: the format's processor and
     // consumer (over the side rings), `prepare` on the consumer (false to go

@@ -32,7 +32,11 @@ public:
         auto* event = dynamic_cast<SPL::BaseEventParser<Header>*>(source->GetEvent());
         ASSERT_NE(event, nullptr);
         positions.push_back(event->GetPosition());
-        sizes.push_back(event->GetHeader()->frame_size);
+        const Header& h = *event->GetHeader();
+        if constexpr (requires { h.frame_size; })
+            sizes.push_back(h.frame_size);
+        else
+            sizes.push_back(h.GetStreamFrameSize());
     }
     std::vector<std::uint64_t> positions;
     std::vector<std::uint64_t> sizes;
