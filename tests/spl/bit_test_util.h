@@ -88,4 +88,13 @@ inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::u
     return out;
 }
 
+// n copies of a frame, back to back.
+inline std::vector<std::uint8_t> Repeat(const std::vector<std::uint8_t>& frame, int n)
+{
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < n; ++i)
+        out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
 }  // namespace spl_test

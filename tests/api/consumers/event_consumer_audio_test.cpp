@@ -6,11 +6,17 @@
 #include "../../spl/audio/ac3_builders.h"
 #include "api/consumers/event_consumer_ac3.h"
 #include "api/consumers/event_consumer_aes.h"
+#include "api/consumers/event_consumer_dts.h"
+#include "../../spl/audio/dts_builders.h"
+#include "spl/dts/dts_parser.h"
 #include "consumer_feed_util.h"
 #include "spl/ac3/ac3_parser.h"
 #include "spl/aes/aes_parser.h"
 
 using Ac3Processor = SPL::ParserProcessor<SPL_AC3::AC3Parser, SPL_AC3::AC3ParserConsumer, SPL_AC3::AC3Stream>;
+using DtsProcessor = SPL::ParserProcessor<SPL_DTS::DTSParser, SPL_DTS::DTSParserConsumer, SPL_DTS::DTSStream>;
+using DtsHdProcessor =
+    SPL::ParserProcessor<SPL_DTS::DTSHDParser, SPL_DTS::DTSHDParserConsumer, SPL_DTS::DTSHDStream>;
 using AesProcessor = SPL::ParserProcessor<SPL_AES::AESParser, SPL_AES::AESParserConsumer, SPL_AES::AESStream>;
 
 namespace {
@@ -149,4 +155,54 @@ TEST(EventConsumerAudio, Ac3BitRateChangeBetweenUnits)
     EXPECT_EQ(changes.bit_rates[0], 192000u);
     // Same coding mode and rate throughout: only the first frame is a change.
     EXPECT_EQ(changes.header_positions, std::vector<uint64_t>{0});
+}
+
+// NBLKS 15 at 48 kHz: 512 samples, 288,000 ticks; ffprobe's packets.
+TEST(EventConsumerAudio, DtsFixtures)
+{
+    CheckInEveryChunking<DtsProcessor, CEventConsumerDTS>(spl_test::ReadFixture("dts/dts_48k_51.dts"),
+                                                          EvenUnits(19, 1884, 288000));
+}
+
+// Substreams alone: the duration comes from the frame-duration code (code 3
+// at 48 kHz: 2048 samples, 1,152,000 ticks).
+TEST(EventConsumerAudio, DtsHdSubstreamOnlyDurations)
+{
+    const auto sub = spl_test::MakeSubstream({});
+    const auto stream = spl_test::Repeat(sub, 4);
+    std::vector<ExpectedUnit> expected;
+    for (int i = 0; i < 4; ++i)
+        expected.push_back({static_cast<uint64_t>(i) * 512, 512, 4, i * 1152000, kAnyTime});
+    CheckInEveryChunking<DtsHdProcessor, CEventConsumerDTSHD>(stream, expected);
+}
+
+// Inside a DTS-HD file the units lie in the stream data: frames past it
+// publish nothing, and the last unit ends where the stream data end, not
+// where the input does.
+TEST(EventConsumerAudio, DtsHdFileWindowEndsTheLastUnit)
+{
+    const auto core = spl_test::MakeCore({});
+    const auto sub = spl_test::MakeSubstream({});
+    const auto frames = spl_test::Concat({core, sub, core, sub, core, sub});
+    const auto header = spl_test::Chunk("DTSHDHDR", std::vector<uint8_t>(16, 0));
+    const auto tail = spl_test::Chunk("BUILDVER", std::vector<uint8_t>(40, 'v'));
+    const auto file = spl_test::Concat({header, spl_test::Chunk("STRMDATA", frames), tail});
+    const uint64_t start = header.size() + 16;
+
+    TimestampRing stamps(64);
+    ChunkRing chunks(64);
+    DtsHdProcessor processor;
+    CEventConsumerDTSHD consumer(&stamps, &chunks);
+    consumer.SetDataWindow(start, frames.size());
+    processor.GetStream().Subscribe(&consumer);
+    AuCollector units;
+    consumer.Subscribe(&units);
+    const std::vector<uint8_t> stream(file.begin() + static_cast<std::ptrdiff_t>(start), file.end());
+    processor.Process(start, stream.data(), stream.size(), 0);
+    consumer.FlushAt(static_cast<int64_t>(file.size()));
+    ASSERT_EQ(units.units.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(units.units[i].position, start + i * (2012 + 512));
+        EXPECT_EQ(units.units[i].size, 2012 + 512);
+    }
 }

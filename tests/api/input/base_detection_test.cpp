@@ -17,8 +17,10 @@
 #include "api/input/ring_writer.h"
 #include "api/mux_input.h"
 #include "../../spl/jpegxs_builders.h"
+#include "../../spl/audio/dts_builders.h"
 #include "../../spl/stream_feed_util.h"
 #include "pipeline_test_util.h"
+#include "spl/dts/dts_stream_descriptor.h"
 #include "spl/j2k/j2k_stream_descriptor.h"
 #include "spl/j2k/jp2_stream_descriptor.h"
 
@@ -87,6 +89,15 @@ size_t FindUnit(const Bytes& b, size_t from, Pred pred)
         if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && pred(b[i + 3]))
             return i;
     return b.size();
+}
+
+// A DTS-HD file of substream-only frames: header chunks, the stream data,
+// a chunk after it.
+Bytes DtsHdFile()
+{
+    const Bytes frames = spl_test::Repeat(spl_test::MakeSubstream({}), 6);
+    return spl_test::Concat({spl_test::Chunk("DTSHDHDR", Bytes(16, 0)), spl_test::Chunk("FILEINFO", Bytes(9, 'i')),
+                             spl_test::Chunk("STRMDATA", frames), spl_test::Chunk("BUILDVER", Bytes(12, 'b'))});
 }
 
 stream_audio_format Audio(uint32_t rate, uint16_t channels, uint32_t bits)
@@ -200,6 +211,21 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
              EXPECT_EQ(s.bit_rate, 192000u);
              EXPECT_EQ(s.mpeg_audio_layer, 2u);
              EXPECT_EQ(s.samples_per_frame, 1152u);
+         }},
+        {"DTS 5.1", Load("dts/dts_48k_51.dts"), DTS, true, DTS, 0, 0,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.sample_rate, 48000u);
+             EXPECT_EQ(s.channels, 6u);
+             EXPECT_EQ(s.bit_rate, 1411200u);
+             EXPECT_EQ(s.bits_per_sample, 16u);
+             EXPECT_NE(dynamic_cast<SPL_DTS::DTSStreamDescriptor*>(s.detector), nullptr);
+         }},
+        {"DTS-HD file", DtsHdFile(), DTS, true, DTS, 0, 0,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.sample_rate, 48000u);
+             EXPECT_EQ(s.channels, 2u);  // the substream's first asset
+             EXPECT_EQ(s.bits_per_sample, 24u);
+             EXPECT_NE(dynamic_cast<SPL_DTS::DTSHDStreamDescriptor*>(s.detector), nullptr);
          }},
         {"MPEG-2 layer III", Load("mpa/mp3_22k05_stereo_64k.mp3"), MPEG2A, true, MPEG2A, 0, 0,
          [](const init_struct& s) {

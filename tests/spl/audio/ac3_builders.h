@@ -98,13 +98,4 @@ inline std::vector<std::uint8_t> Swapped(std::vector<std::uint8_t> b)
     return b;
 }
 
-// n copies of a frame, back to back.
-inline std::vector<std::uint8_t> Repeat(const std::vector<std::uint8_t>& frame, int n)
-{
-    std::vector<std::uint8_t> out;
-    for (int i = 0; i < n; ++i)
-        out.insert(out.end(), frame.begin(), frame.end());
-    return out;
-}
-
 }  // namespace spl_test

@@ -18,19 +18,12 @@ using spl_test::MakeCore;
 using spl_test::MakeSubstream;
 using spl_test::Outcome;
 using spl_test::ParseOutcome;
+using spl_test::Repeat;
 using spl_test::SubstreamSpec;
 using DtsProcessor = SPL::ParserProcessor<DTSParser, DTSParserConsumer, DTSStream>;
 using DtsHdProcessor = SPL::ParserProcessor<DTSHDParser, DTSHDParserConsumer, DTSHDStream>;
 
 namespace {
-
-Bytes Repeat(const Bytes& f, int n)
-{
-    Bytes out;
-    for (int i = 0; i < n; ++i)
-        out.insert(out.end(), f.begin(), f.end());
-    return out;
-}
 
 // Every frame of a 16-bit core stream repacked into the 14-bit form.
 Bytes To14Bit(const Bytes& stream)
