@@ -10,10 +10,10 @@
 // format's first header begins, see NextScanOffset).
 //
 // Formats whose creators are not built yet have no row. Their places, for
-// the rows to come: HEVC (13) and VC-1 (15) after H.264, before MPEG-4
-// Part 2; VVC (42) after VC-3; in the audio half AAC ADTS (140, 143) and AAC
-// LATM (142) between AC-3 and MPEG audio; MPEG-H (173) and DVB teletext
-// (269, start code) after the chain.
+// the rows to come: HEVC (13) between H.264 and VC-1; VVC (42) after VC-3;
+// in the audio half AAC ADTS (140, 143) and AAC LATM (142) between AC-3 and
+// MPEG audio; MPEG-H (173) and DVB teletext (269, start code) after the
+// chain.
 #include <cstring>
 #include <iterator>
 
@@ -50,6 +50,12 @@ bool IsMpeg4Configuration(uint8_t code)
     return code == 0xB0 || (code >= 0x20 && code <= 0x2F);
 }
 
+// VC-1: the sequence header.
+bool IsVc1SequenceHeader(uint8_t code)
+{
+    return code == 0x0F;
+}
+
 // H.264: an SPS or subset SPS NAL unit.
 bool IsH264Sps(uint8_t header)
 {
@@ -77,6 +83,7 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     {ParserFormat::MpegVideo, &CParserManager::CreateMpegVideo, Half::Video, FindStartCode<IsSequenceHeader>,
      {MPEG1V, MPEG2V}},
     {ParserFormat::H264, &CParserManager::CreateH264, Half::Video, FindStartCode<IsH264Sps>, {H264, 0}},
+    {ParserFormat::VC1, &CParserManager::CreateVC1, Half::Video, FindStartCode<IsVc1SequenceHeader>, {VC1, 0}},
     {ParserFormat::MPEG4, &CParserManager::CreateMPEG4, Half::Video, FindStartCode<IsMpeg4Configuration>,
      {MPEG4V, 0}},
     {ParserFormat::JP2, &CParserManager::CreateJP2, Half::Video, nullptr, {J2K, 0}},

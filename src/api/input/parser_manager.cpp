@@ -10,14 +10,17 @@
 #include "api/consumers/event_consumer_h264.h"
 #include "api/consumers/event_consumer_j2k.h"
 #include "api/consumers/event_consumer_jpegxs.h"
+#include "api/consumers/event_consumer_vc1.h"
 #include "api/consumers/event_consumer_vc3.h"
 #include "api/consumers/event_consumer_ves.h"
+#include "api/input/vc1_setup.h"
 #include "common/rational.h"
 #include "spl/dv/dv_parser.h"
 #include "spl/j2k/j2k_parser.h"
 #include "spl/j2k/jp2_parser.h"
 #include "spl/jpegxs/jpegxs_level_table.h"
 #include "spl/jpegxs/jpegxs_parser.h"
+#include "spl/vc1/vc1_parser.h"
 #include "spl/vc3/vc3_parser.h"
 #include "spl/ves/ves_aspect.h"
 #include "spl/ves/ves_parser.h"
@@ -406,6 +409,7 @@ using VesProcessor = SPL::ParserProcessor<SPL_VES::VESParser, SPL_VES::VESParser
 using DvProcessor = SPL::ParserProcessor<SPL_DV::DVParser, SPL_DV::DVParserConsumer, SPL_DV::DVStream>;
 using J2kProcessor = SPL::ParserProcessor<SPL_J2K::J2kParser, SPL_J2K::J2kParserConsumer, SPL_J2K::J2kStream>;
 using Jp2Processor = SPL::ParserProcessor<SPL_J2K::JP2Parser, SPL_J2K::JP2ParserConsumer, SPL_J2K::JP2Stream>;
+using Vc1Processor = SPL::ParserProcessor<SPL_VES::VESParser, SPL_VC1::VC1ParserConsumer, SPL_VC1::VC1Stream>;
 using Vc3Processor = SPL::ParserProcessor<SPL_VC3::VC3Parser, SPL_VC3::VC3ParserConsumer, SPL_VC3::VC3Stream>;
 using JxesProcessor =
     SPL::ParserProcessor<SPL_JPEGXS::JPEGXSParser, SPL_JPEGXS::JPEGXSParserConsumer, SPL_JPEGXS::JPEGXSStream>;
@@ -660,4 +664,16 @@ bool CParserManager::CreateVbi(const uint8_t* data, uint64_t length)
     info_.media_type = VBI_Data;
     info_.element_size = vbi_.header.packet_set_size;
     return Build<VbiProcessor, CEventConsumerVBI436M>(&vbi_);
+}
+
+bool CParserManager::CreateVC1(const uint8_t* data, uint64_t length)
+{
+    vc1_.Reset();
+    if (!vc1_.Detect(data, length))
+        return true;
+    FillVc1Setup(info_, vc1_.sequence);
+    return BuildWith<Vc1Processor, CEventConsumerVC1>(&vc1_, [&](CEventConsumerVC1& consumer) {
+        consumer.InitFromDescriptor(vc1_.sequence);
+        return false;
+    });
 }

@@ -35,6 +35,7 @@
 #include "spl/jpegxs/jpegxs_frame_descriptor.h"
 #include "spl/mpeg4/mpeg4_stream_descriptor.h"
 #include "spl/vbi_436m/vbi_436m.h"
+#include "spl/vc1/vc1_stream_descriptor.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
 #include "spl/ves/ves_stream_detector.h"
 
@@ -43,6 +44,7 @@
 enum class ParserFormat {
     MpegVideo,
     H264,
+    VC1,
     DV,
     JP2,
     J2K,
@@ -246,6 +248,7 @@ protected:
 
     SPL_VES::VESStreamDetector ves_;
     SPL_H264::H264StreamDescriptor h264_;
+    SPL_VC1::VC1StreamDescriptor vc1_;
     SPL_J2K::J2kStreamDescriptor j2k_;
     SPL_J2K::JP2StreamDescriptor jp2_;
     SPL_JPEGXS::JPEGXSFrameDescriptor jpegxs_;
@@ -269,6 +272,7 @@ protected:
 private:
     bool CreateMpegVideo(const uint8_t* data, uint64_t length);
     bool CreateH264(const uint8_t* data, uint64_t length);
+    bool CreateVC1(const uint8_t* data, uint64_t length);
     bool CreateDV(const uint8_t* data, uint64_t length);
     bool CreateJP2(const uint8_t* data, uint64_t length);
     bool CreateJ2K(const uint8_t* data, uint64_t length);
