@@ -26,6 +26,7 @@ void FillVc1Setup(init_struct& info, const VC1HdrSequenceLayer& s)
     info.profile = s.PROFILE;
     info.level = s.LEVEL;
     info.progressive = s.INTERLACE ? 0 : 1;
+    info.chroma_format = 1;  // VC-1 pictures are 4:2:0 in every profile
     if (s.IsAdvanced()) {
         if (s.DISPLAY_EXT) {
             info.width = uint32_t{s.DISP_HORIZ_SIZE} + 1;
@@ -34,7 +35,10 @@ void FillVc1Setup(init_struct& info, const VC1HdrSequenceLayer& s)
             info.width = 2 * (uint32_t{s.MAX_CODED_WIDTH} + 1);
             info.height = 2 * (uint32_t{s.MAX_CODED_HEIGHT} + 1);
         }
-        if (s.DISPLAY_EXT && s.ASPECT_RATIO_FLAG && s.ASPECT_HORIZ_SIZE != 0 && s.ASPECT_VERT_SIZE != 0) {
+        // Codes 0 (unspecified) and 14 (reserved) give no sample aspect.
+        const bool aspect_known = s.ASPECT_RATIO != 0 && s.ASPECT_RATIO != 14;
+        if (s.DISPLAY_EXT && s.ASPECT_RATIO_FLAG && aspect_known && s.ASPECT_HORIZ_SIZE != 0 &&
+            s.ASPECT_VERT_SIZE != 0) {
             info.sar_num = s.ASPECT_HORIZ_SIZE;
             info.sar_den = s.ASPECT_VERT_SIZE;
             info.sar_present = 1;

@@ -1,6 +1,7 @@
 #include "spl/mpeg4/mpeg4_headers.h"
 
 #include "spl/framework/bitstream_reader.h"
+#include "spl/framework/header_status.h"
 
 namespace SPL_MPEG4 {
 
@@ -27,29 +28,6 @@ std::uint8_t U8(SPL::BitstreamReader& r, unsigned bits, T& field)
     return static_cast<std::uint8_t>(field);
 }
 
-// The end of a parse: valid unless the reader ran out of data.
-bool Finish(SPL::BaseHeaderSimple& h, const SPL::BitstreamReader& r)
-{
-    if (r.HasError()) {
-        h.SetStatusNeedMoreData();
-        return false;
-    }
-    h.SetStatusValid();
-    return true;
-}
-
-bool Invalid(SPL::BaseHeaderSimple& h)
-{
-    h.SetStatusInvalid(true);
-    return false;
-}
-
-bool NeedMore(SPL::BaseHeaderSimple& h)
-{
-    h.SetStatusNeedMoreData();
-    return false;
-}
-
 // A marker bit that must be 1: a 0 is a need for more data when the reader
 // ran out, else an invalid header. Returns true when the parse may go on.
 bool RequiredMarker(SPL::BitstreamReader& r, SPL::BaseHeaderSimple& h)
@@ -70,9 +48,9 @@ bool ParseStartCodeOnly(SPL::BaseHeaderSimple& h, const std::uint8_t* data, std:
 {
     h.SPL::BaseHeaderSimple::Reset();
     if (data == nullptr || size < 4)
-        return NeedMore(h);
+        return SPL::ParseNeedsMoreData(h);
     if (!HasPrefix(data) || !accept(data[3]))
-        return Invalid(h);
+        return SPL::ParseInvalid(h);
     h.SetStatusValid();
     return true;
 }
@@ -110,9 +88,9 @@ bool MPEG4HdrVisObjSeqStart::Parse(const std::uint8_t* data, std::uint64_t size)
 {
     SPL::BaseHeaderSimple::Reset();
     if (data == nullptr || size < kMinUnit)
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasPrefix(data) || data[3] != 0xB0)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     profile_and_level_indication = data[4];
     SetStatusValid();
     return true;
@@ -122,9 +100,9 @@ bool MPEG4HdrVisObjStart::Parse(const std::uint8_t* data, std::uint64_t size)
 {
     SPL::BaseHeaderSimple::Reset();
     if (data == nullptr || size < kMinUnit)
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasPrefix(data) || data[3] != 0xB5)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     SPL::BitstreamReader r;
     StartReader(r, data, size);
     visual_object_verid = 1;
@@ -144,7 +122,7 @@ bool MPEG4HdrVisObjStart::Parse(const std::uint8_t* data, std::uint64_t size)
             }
         }
     }
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 bool MPEG4HdrVidObj::Parse(const std::uint8_t* data, std::uint64_t size)
@@ -161,9 +139,9 @@ bool MPEG4HdrGOV::Parse(const std::uint8_t* data, std::uint64_t size)
 {
     SPL::BaseHeaderSimple::Reset();
     if (data == nullptr || size < 7)
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasPrefix(data) || data[3] != 0xB3)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     SPL::BitstreamReader r;
     StartReader(r, data, size);
     U8(r, 5, time_code_hours);
@@ -173,7 +151,7 @@ bool MPEG4HdrGOV::Parse(const std::uint8_t* data, std::uint64_t size)
     U8(r, 6, time_code_seconds);
     U8(r, 1, closed_gov);
     U8(r, 1, broken_link);
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 void MPEG4HdrVidObjLayer::Reset()
@@ -186,15 +164,15 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
 {
     Reset();
     if (data == nullptr || size < kMinUnit)
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasPrefix(data) || data[3] < 0x20 || data[3] > 0x2F)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     SPL::BitstreamReader r;
     StartReader(r, data, size);
     U8(r, 1, random_accessible_vol);
     U8(r, 8, video_object_type_indication);
     if (video_object_type_indication > kFineGranularityScalable)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
 
     if (video_object_type_indication == kFineGranularityScalable) {
         U8(r, 2, fgs_layer_type);
@@ -214,9 +192,9 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
             return false;
         U8(r, 1, fixed_vop_rate);
         if (r.HasError())
-            return NeedMore(*this);
+            return SPL::ParseNeedsMoreData(*this);
         if (vop_time_increment_resolution == 0)
-            return Invalid(*this);
+            return SPL::ParseInvalid(*this);
         vop_time_increment_length = IncrementLength(vop_time_increment_resolution);
         // No time increment is coded here; the VOPs' increments give the rate.
         fixed_vop_time_increment = 0;
@@ -243,7 +221,7 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
         }
         U8(r, 1, quarter_sample);
         U8(r, 1, fgs_end_flag);
-        return Finish(*this, r);
+        return SPL::ParseFinished(*this, r);
     }
 
     video_object_layer_verid = 1;
@@ -281,7 +259,7 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
         U8(r, 4, video_object_layer_shape_extension);
         // Extensions 13 to 15 are reserved: there is no component count for them.
         if (video_object_layer_shape_extension > 12)
-            return r.HasError() ? NeedMore(*this) : Invalid(*this);
+            return r.HasError() ? SPL::ParseNeedsMoreData(*this) : SPL::ParseInvalid(*this);
     }
     if (!RequiredMarker(r, *this))
         return false;
@@ -290,7 +268,7 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
         return false;
     // A resolution of 0 leaves no time increment to derive durations from.
     if (vop_time_increment_resolution == 0)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     vop_time_increment_length = IncrementLength(vop_time_increment_resolution);
     if (U8(r, 1, fixed_vop_rate))
         fixed_vop_time_increment = r.ReadBits(vop_time_increment_length);
@@ -304,7 +282,7 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
             U8(r, 5, shape_vert_sampling_factor_m);
         }
         U8(r, 1, resync_marker_disable);
-        return Finish(*this, r);
+        return SPL::ParseFinished(*this, r);
     }
 
     if (shape == 0) {
@@ -433,16 +411,16 @@ bool MPEG4HdrVidObjLayer::Parse(const std::uint8_t* data, std::uint64_t size, co
             U8(r, 5, shape_vert_sampling_factor_m);
         }
     }
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 bool MPEG4HdrVidObjPlane::Parse(const std::uint8_t* data, std::uint64_t size, const MPEG4HdrVidObjLayer& vol)
 {
     SPL::BaseHeaderSimple::Reset();
     if (data == nullptr || size < kMinUnit)
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasPrefix(data) || data[3] != 0xB6 || !vol.IsValid())
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     SPL::BitstreamReader r;
     StartReader(r, data, size);
     U8(r, 2, vop_coding_type);
@@ -451,7 +429,7 @@ bool MPEG4HdrVidObjPlane::Parse(const std::uint8_t* data, std::uint64_t size, co
     while (r.ReadBit() == 1 && !r.HasError())
         ++modulo_time_base;
     if (r.HasError())
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!RequiredMarker(r, *this))
         return false;
     vop_time_increment = vol.vop_time_increment_length == 0 ? 0 : r.ReadBits(vol.vop_time_increment_length);
@@ -459,7 +437,7 @@ bool MPEG4HdrVidObjPlane::Parse(const std::uint8_t* data, std::uint64_t size, co
         return false;
     U8(r, 1, vop_coded);
     if (r.HasError())
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (vop_coded == 0) {
         SetStatusValid();
         return true;
@@ -505,16 +483,16 @@ bool MPEG4HdrVidObjPlane::Parse(const std::uint8_t* data, std::uint64_t size, co
             U8(r, 1, alternate_vertical_scan_flag);
         }
     }
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 bool MPEG4HdrVidObjPlane::ParseCodingType(const std::uint8_t* data, std::uint64_t size)
 {
     SPL::BaseHeaderSimple::Reset();
     if (data == nullptr || size < kMinUnit)
-        return NeedMore(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasPrefix(data) || data[3] != 0xB6)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     vop_coding_type = static_cast<std::uint8_t>(data[4] >> 6);
     picture_type = vop_coding_type;
     SetStatusValid();

@@ -1,6 +1,7 @@
 #include "spl/vc1/vc1_headers.h"
 
 #include "spl/framework/bitstream_reader.h"
+#include "spl/framework/header_status.h"
 #include "spl/vc1/vc1_aspect_table.h"
 
 namespace SPL_VC1 {
@@ -18,30 +19,6 @@ template <typename T>
 T Read(SPL::BitstreamReader& r, unsigned bits)
 {
     return static_cast<T>(r.ReadBits(bits));
-}
-
-// A parse that got to its end: valid, or waiting for more data when the
-// reader ran past the unit.
-bool Finish(SPL::BaseHeaderSimple& header, const SPL::BitstreamReader& r)
-{
-    if (r.HasError()) {
-        header.SetStatusNeedMoreData();
-        return false;
-    }
-    header.SetStatusValid();
-    return true;
-}
-
-bool Invalid(SPL::BaseHeaderSimple& header)
-{
-    header.SetStatusInvalid(true);
-    return false;
-}
-
-bool NeedMoreData(SPL::BaseHeaderSimple& header)
-{
-    header.SetStatusNeedMoreData();
-    return false;
 }
 
 // The simple- and main-profile STRUCT_C behind PROFILE. False when a
@@ -111,9 +88,9 @@ bool VC1HdrSequenceLayer::Parse(const std::uint8_t* unit, std::uint64_t size)
 {
     BaseHeaderSimple::Reset();
     if (unit == nullptr || size < 8)
-        return NeedMoreData(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasStartCode(unit, kSequenceStartCode))
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
 
     SPL::BitstreamReader r;
     r.Init(unit + kStartCodeLength, size - kStartCodeLength);
@@ -130,8 +107,8 @@ bool VC1HdrSequenceLayer::Parse(const std::uint8_t* unit, std::uint64_t size)
 
     if (PROFILE == kProfileSimple || PROFILE == kProfileMain) {
         if (!ReadStructC(r, *this))
-            return Invalid(*this);
-        return Finish(*this, r);
+            return SPL::ParseInvalid(*this);
+        return SPL::ParseFinished(*this, r);
     }
     if (PROFILE != kProfileAdvanced)
         return false;  // reserved profile: neither valid, nor waiting, nor invalid
@@ -139,11 +116,11 @@ bool VC1HdrSequenceLayer::Parse(const std::uint8_t* unit, std::uint64_t size)
     LEVEL = Read<std::uint8_t>(r, 3);
     COLORDIFF_FORMAT = Read<std::uint8_t>(r, 2);
     if (r.HasError())
-        return NeedMoreData(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (LEVEL >= 5 || COLORDIFF_FORMAT != 1)
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
     if (size <= 9)
-        return NeedMoreData(*this);
+        return SPL::ParseNeedsMoreData(*this);
     FRMRTQ_POSTPROC = Read<std::uint8_t>(r, 3);
     BITRTQ_POSTPROC = Read<std::uint8_t>(r, 5);
     POSTPROCFLAG = r.ReadBit();
@@ -158,7 +135,7 @@ bool VC1HdrSequenceLayer::Parse(const std::uint8_t* unit, std::uint64_t size)
     DISPLAY_EXT = r.ReadBit();
     if (DISPLAY_EXT) {
         if (size < 33)
-            return NeedMoreData(*this);
+            return SPL::ParseNeedsMoreData(*this);
         ReadDisplayExtension(r, *this);
     }
     HRD_PARAM_FLAG = r.ReadBit();
@@ -167,13 +144,13 @@ bool VC1HdrSequenceLayer::Parse(const std::uint8_t* unit, std::uint64_t size)
         BIT_RATE_EXPONENT = Read<std::uint8_t>(r, 4);
         BUFFER_SIZE_EXPONENT = Read<std::uint8_t>(r, 4);
         if (size < 4u * HRD_NUM_LEAKY_BUCKETS + 12)
-            return NeedMoreData(*this);
+            return SPL::ParseNeedsMoreData(*this);
         for (unsigned i = 0; i < HRD_NUM_LEAKY_BUCKETS; ++i) {
             HRD_RATE[i] = Read<std::uint16_t>(r, 16);
             HRD_BUFFER[i] = Read<std::uint16_t>(r, 16);
         }
     }
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 bool VC1HdrEntryPoint::Parse(const std::uint8_t* unit, std::uint64_t size,
@@ -181,9 +158,9 @@ bool VC1HdrEntryPoint::Parse(const std::uint8_t* unit, std::uint64_t size,
 {
     BaseHeaderSimple::Reset();
     if (unit == nullptr || size < 6)
-        return NeedMoreData(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasStartCode(unit, kEntryPointStartCode) || !sequence.IsValid())
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
 
     SPL::BitstreamReader r;
     r.Init(unit + kStartCodeLength, size - kStartCodeLength);
@@ -216,7 +193,7 @@ bool VC1HdrEntryPoint::Parse(const std::uint8_t* unit, std::uint64_t size,
     RANGE_MAPUV_FLAG = r.ReadBit();
     if (RANGE_MAPUV_FLAG)
         RANGE_MAPUV = Read<std::uint8_t>(r, 3);
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 VC1PictureType ReadAdvancedPictureType(SPL::BitstreamReader& r, bool field_interlace)
@@ -242,9 +219,9 @@ bool VC1HdrPictureLayer::Parse(const std::uint8_t* unit, std::uint64_t size,
 {
     BaseHeaderSimple::Reset();
     if (unit == nullptr || size < 4)
-        return NeedMoreData(*this);
+        return SPL::ParseNeedsMoreData(*this);
     if (!HasStartCode(unit, kFrameStartCode) || !sequence.IsValid())
-        return Invalid(*this);
+        return SPL::ParseInvalid(*this);
 
     SPL::BitstreamReader r;
     r.Init(unit + kStartCodeLength, size - kStartCodeLength);
@@ -263,7 +240,7 @@ bool VC1HdrPictureLayer::Parse(const std::uint8_t* unit, std::uint64_t size,
             picture_type = VC1_PICTURE_I;
         else
             picture_type = r.ReadBit() == 1 ? VC1_PICTURE_I : VC1_PICTURE_B;
-        return Finish(*this, r);
+        return SPL::ParseFinished(*this, r);
     }
 
     FCM = kFcmProgressive;
@@ -280,7 +257,7 @@ bool VC1HdrPictureLayer::Parse(const std::uint8_t* unit, std::uint64_t size,
             RPTFRM = Read<std::uint8_t>(r, 2);
         }
     }
-    return Finish(*this, r);
+    return SPL::ParseFinished(*this, r);
 }
 
 }  // namespace SPL_VC1

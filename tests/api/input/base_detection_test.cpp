@@ -28,24 +28,6 @@ using namespace pipeline_test;
 
 namespace {
 
-// What a manager publishes: the set-up records and the access units.
-struct Published : SPL::BaseNotify {
-    std::vector<init_struct> setups;
-    std::vector<au_struct> units;
-    void Notify(SPL::StreamStateHelper* source) override
-    {
-        auto* state = static_cast<SPL::StreamState<E_GenericParserState>*>(source);
-        if (auto* ev = dynamic_cast<SPL::BaseEventParser<init_struct>*>(source->GetEvent());
-            ev != nullptr && state->GetState() == GPS_StreamInfo) {
-            setups.push_back(*ev->GetHeader());
-            setups.back().extra_data.clear();
-        }
-        if (auto* ev = dynamic_cast<SPL::BaseEventParser<au_struct>*>(source->GetEvent());
-            ev != nullptr && state->GetState() == GPS_AccessUnit)
-            units.push_back(*ev->GetHeader());
-    }
-};
-
 // A plain base manager over a declared format (none when media_type is 0).
 struct Base {
     Published published;

@@ -216,4 +216,22 @@ inline qd_stream_format_t Declared(uint32_t media_type, void* block = nullptr)
     return f;
 }
 
+// What a manager publishes: the set-up records and the access units.
+struct Published : SPL::BaseNotify {
+    std::vector<init_struct> setups;
+    std::vector<au_struct> units;
+    void Notify(SPL::StreamStateHelper* source) override
+    {
+        auto* state = static_cast<SPL::StreamState<E_GenericParserState>*>(source);
+        if (auto* ev = dynamic_cast<SPL::BaseEventParser<init_struct>*>(source->GetEvent());
+            ev != nullptr && state->GetState() == GPS_StreamInfo) {
+            setups.push_back(*ev->GetHeader());
+            setups.back().extra_data.clear();
+        }
+        if (auto* ev = dynamic_cast<SPL::BaseEventParser<au_struct>*>(source->GetEvent());
+            ev != nullptr && state->GetState() == GPS_AccessUnit)
+            units.push_back(*ev->GetHeader());
+    }
+};
+
 }  // namespace pipeline_test

@@ -16,25 +16,9 @@
 #include "spl/vc1/vc1_stream_descriptor.h"
 
 using namespace vc1_test;
+using pipeline_test::Published;
 
 namespace {
-
-struct Published : SPL::BaseNotify {
-    std::vector<init_struct> setups;
-    std::vector<au_struct> units;
-    void Notify(SPL::StreamStateHelper* source) override
-    {
-        auto* state = static_cast<SPL::StreamState<E_GenericParserState>*>(source);
-        if (auto* ev = dynamic_cast<SPL::BaseEventParser<init_struct>*>(source->GetEvent());
-            ev != nullptr && state->GetState() == GPS_StreamInfo) {
-            setups.push_back(*ev->GetHeader());
-            setups.back().extra_data.clear();
-        }
-        if (auto* ev = dynamic_cast<SPL::BaseEventParser<au_struct>*>(source->GetEvent());
-            ev != nullptr && state->GetState() == GPS_AccessUnit)
-            units.push_back(*ev->GetHeader());
-    }
-};
 
 Frame Pic(Type t)
 {
@@ -80,6 +64,9 @@ TEST(VC1Detection, BaseManagerDeclaredAndProbed)
     coded.interlace = 1;
     Seq level4 = coded;
     level4.level = 4;
+    level4.display_ext = true;
+    level4.aspect_flag = true;
+    level4.aspect = 14;  // reserved: no sample aspect
     StructC main;
 
     struct Case {
@@ -119,11 +106,14 @@ TEST(VC1Detection, BaseManagerDeclaredAndProbed)
              EXPECT_EQ(s.byte_rate, 45000u * 1000 / 8);
              EXPECT_EQ(s.buffer_size, 5500u * 16384 / 8);
              EXPECT_EQ(s.sar_present, 0u);
+             EXPECT_EQ(s.chroma_format, 1u);
          }},
         {"level 4 limits", Gop(level4, MakeSequence(level4), EntryPoint{}),
          [](const init_struct& s) {
              EXPECT_EQ(s.byte_rate, 135000u * 1000 / 8);
              EXPECT_EQ(s.buffer_size, 16500u * 16384 / 8);
+             EXPECT_EQ(s.width, 1920u);  // the display size of the builder
+             EXPECT_EQ(s.sar_present, 0u);
          }},
         {"STRUCT_C", Gop(main, MakeStructC(main), EntryPoint{}),
          [](const init_struct& s) {
