@@ -19,18 +19,6 @@ namespace {
 
 constexpr double d25 = 1080000.0;  // 27 MHz ticks of one frame at 25 fps
 
-Bytes Slice()
-{
-    return {0, 0, 1, 0x0B, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
-}
-
-Frame Pic(Type t)
-{
-    Frame f;
-    f.type = t;
-    return f;
-}
-
 Seq At25()
 {
     Seq s;
@@ -94,8 +82,8 @@ struct Vc1Run {
 TEST(EventConsumerVC1, AccessUnitsAndTypes)
 {
     const Seq seq = At25();
-    const Stream s({Slice(), MakeSequence(seq), MakeEntryPoint(EntryPoint{}), MakeFrame(seq, Pic(I)),
-                    MakeFrame(seq, Pic(P)), Slice(), MakeFrame(seq, Pic(B)), MakeFrame(seq, Pic(BI)),
+    const Stream s({MakeSlice(), MakeSequence(seq), MakeEntryPoint(EntryPoint{}), MakeFrame(seq, Pic(I)),
+                    MakeFrame(seq, Pic(P)), MakeSlice(), MakeFrame(seq, Pic(B)), MakeFrame(seq, Pic(BI)),
                     MakeFrame(seq, Pic(Skipped)), MakeSequence(seq), MakeEntryPoint(EntryPoint{}),
                     MakeFrame(seq, Pic(I)), MakeFrame(seq, Pic(P))});
     const auto& a = s.at;

@@ -20,13 +20,6 @@ using pipeline_test::Published;
 
 namespace {
 
-Frame Pic(Type t)
-{
-    Frame f;
-    f.type = t;
-    return f;
-}
-
 template <typename Header>
 Bytes Gop(const Header& seq, const Bytes& sequence_unit, const EntryPoint& ep)
 {
@@ -165,5 +158,60 @@ TEST(VC1Detection, BaseManagerRefusesWithoutEntryPoint)
         pipeline_test::WriteRing(m, stream.data(), stream.size());
         EXPECT_EQ(declared ? m.DetectDeclared() : m.Detect(), kNotDetected) << declared;
         EXPECT_FALSE(m.IsDetected());
+    }
+}
+
+// The committed streams (tests/data/vc1/README.md), probed by a base
+// manager: the set-up agrees with what ffprobe reads of the sequence header
+// and the access units are ffprobe's packets.
+TEST(VC1Detection, FixturesAsFfprobeReadsThem)
+{
+    struct Packet {
+        uint64_t pos;
+        uint64_t size;
+    };
+    struct Case {
+        const char* file;
+        uint32_t width, height;  // ffprobe's coded size; the set-up takes the display size
+        uint8_t progressive;
+        int64_t frame_duration;  // 100 ns
+        std::vector<Packet> packets;
+        std::vector<uint8_t> types, tff, rff;
+    };
+    const std::vector<Case> cases = {
+        {"vc1/vc1_720p2398_hrd.vc1", 1280, 720, 1, 417083,
+         {{0, 239}, {239, 125}, {364, 65}, {429, 219}, {648, 105}},
+         {1, 2, 3, 1, 2}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}},
+        {"vc1/vc1_1080i2997_pulldown.vc1", 1920, 1080, 0, 333666,
+         {{0, 180}, {180, 136}, {316, 116}, {432, 96}},
+         {1, 2, 2, 2}, {1, 0, 0, 1}, {1, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes stream = pipeline_test::Load(c.file);
+        Published published;
+        CParserManager m(8u << 20, 1u << 16, &published, nullptr, 1000);
+        pipeline_test::WriteRing(m, stream.data(), stream.size());
+        ASSERT_EQ(m.Detect(), kDetected);
+        ASSERT_EQ(published.setups.size(), 1u);
+        const init_struct& s = published.setups[0];
+        EXPECT_EQ(s.media_type, static_cast<uint32_t>(VC1));
+        EXPECT_EQ(s.profile, 3u);  // Advanced
+        EXPECT_EQ(s.level, 3u);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+        EXPECT_EQ(s.progressive, c.progressive);
+        EXPECT_EQ(s.frame_duration, c.frame_duration);
+        m.Finish();
+        ASSERT_EQ(published.units.size(), c.packets.size());
+        for (size_t i = 0; i < c.packets.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "unit " << i);
+            const au_struct& u = published.units[i];
+            EXPECT_EQ(u.position, c.packets[i].pos);
+            EXPECT_EQ(u.payload_size, c.packets[i].size);
+            EXPECT_EQ(u.type, c.types[i]);
+            EXPECT_EQ(u.top_field_first, c.tff[i]);
+            EXPECT_EQ(u.repeat_first_field, c.rff[i]);
+        }
     }
 }

@@ -123,6 +123,14 @@ struct Frame {
     std::uint8_t rangeredfrm = 0;
 };
 
+// A frame of the picture type with every other field at its default.
+inline Frame Pic(Type type)
+{
+    Frame f;
+    f.type = type;
+    return f;
+}
+
 inline constexpr std::uint8_t kSequenceCode = 0x0F;
 inline constexpr std::uint8_t kEntryPointCode = 0x0E;
 inline constexpr std::uint8_t kFrameCode = 0x0D;
@@ -260,6 +268,12 @@ inline Bytes MakeFrame(const StructC& c, const Frame& f, std::size_t padding = 1
     else
         w.Put(f.type == I ? 1 : 0, 2);  // 01 I, 00 B
     return Finish(w, padding);
+}
+
+// A slice unit (start code 0B): a unit of none of the three header kinds.
+inline Bytes MakeSlice()
+{
+    return {0, 0, 1, 0x0B, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
 }
 
 }  // namespace vc1_test

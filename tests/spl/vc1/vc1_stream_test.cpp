@@ -19,19 +19,6 @@ using Vc1Processor = SPL::ParserProcessor<SPL_VES::VESParser, SPL_VC1::VC1Parser
 
 namespace {
 
-// A slice unit (start code 0B): no header of the three kinds.
-Bytes Slice()
-{
-    return {0, 0, 1, 0x0B, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
-}
-
-Frame Pic(Type t)
-{
-    Frame f;
-    f.type = t;
-    return f;
-}
-
 struct Event {
     SPL_VC1::E_VC1StreamState state;
     std::uint64_t position;
@@ -77,10 +64,10 @@ TEST(VC1Detection, Cases)
          {MakeSequence(seq), MakeEntryPoint(EntryPoint{}), MakeFrame(seq, Pic(P))},
          true, 0, 2, 3},
         {"units before and between",
-         {Slice(), MakeSequence(seq), Slice(), MakeEntryPoint(EntryPoint{}), Slice(), MakeFrame(seq, Pic(B))},
+         {MakeSlice(), MakeSequence(seq), MakeSlice(), MakeEntryPoint(EntryPoint{}), MakeSlice(), MakeFrame(seq, Pic(B))},
          true, 1, 4, 3},
         {"no entry point", {MakeSequence(seq), MakeFrame(seq, Pic(I)), MakeFrame(seq, Pic(P))}, false, 0, 0, 0},
-        {"no frame", {MakeSequence(seq), MakeEntryPoint(EntryPoint{}), Slice()}, false, 0, 0, 0},
+        {"no frame", {MakeSequence(seq), MakeEntryPoint(EntryPoint{}), MakeSlice()}, false, 0, 0, 0},
         {"LEVEL 6 header passed over",
          {MakeSequence(level6), MakeSequence(seq), MakeEntryPoint(EntryPoint{}), MakeFrame(seq, Pic(I))},
          true, 1, 3, 3},
@@ -164,7 +151,7 @@ TEST(VC1Stream, ProcessorEventsInAnyChunking)
     seq2.buckets = {{0x0300, 0x0200}};
     const std::vector<Bytes> units = {
         MakeEntryPoint(ep), MakeFrame(seq, Pic(I)), MakeSequence(seq), MakeEntryPoint(ep),
-        MakeFrame(seq, Pic(I)), Slice(), MakeFrame(seq, Pic(P)), MakeFrame(seq, Pic(B)),
+        MakeFrame(seq, Pic(I)), MakeSlice(), MakeFrame(seq, Pic(P)), MakeFrame(seq, Pic(B)),
         MakeSequence(seq2), MakeEntryPoint(ep), MakeFrame(seq2, Pic(I)),
     };
     using S = SPL_VC1::E_VC1StreamState;
