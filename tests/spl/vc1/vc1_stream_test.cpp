@@ -3,6 +3,7 @@
 // the processor in any chunking.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,5 +169,52 @@ TEST(VC1Stream, ProcessorEventsInAnyChunking)
     for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, stream.size()}) {
         SCOPED_TRACE(testing::Message() << "chunk " << chunk);
         EXPECT_EQ(EventsInChunks(stream, chunk), expected);
+    }
+}
+
+// Random bytes behind a valid sequence header, with VC-1 start codes
+// sprinkled in, and the fixtures with bytes overwritten: detection and the
+// processor end, in bounds (the sanitizers watch), in any chunking.
+TEST(VC1Stream, GarbageAndDamagedInput)
+{
+    Seq seq;
+    seq.display_ext = true;
+    seq.interlace = 1;
+    seq.pulldown = 1;
+    seq.tfcntrflag = 1;
+    seq.hrd = true;
+    seq.buckets = {{0x1111, 0x2222}, {0x3333, 0x4444}};
+    std::vector<Bytes> inputs;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        std::mt19937 rng(seed);
+        Bytes data = MakeSequence(seq);
+        const std::size_t head = data.size();
+        data.resize(head + 6000);
+        for (std::size_t i = head; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(rng());
+        for (std::size_t i = head; i + 8 < data.size(); i += 5 + rng() % 60) {
+            data[i] = 0;
+            data[i + 1] = 0;
+            data[i + 2] = 1;
+            data[i + 3] = static_cast<std::uint8_t>(0x0D + rng() % 3);
+        }
+        inputs.push_back(data);
+    }
+    for (const char* file : {"vc1/vc1_720p2398_hrd.vc1", "vc1/vc1_1080i2997_pulldown.vc1"}) {
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            Bytes data = spl_test::ReadFixture(file);
+            std::mt19937 rng(seed);
+            for (int i = 0; i < 24 && !data.empty(); ++i)
+                data[rng() % data.size()] = static_cast<std::uint8_t>(rng());
+            inputs.push_back(data);
+        }
+    }
+    for (const Bytes& data : inputs) {
+        VC1StreamDescriptor d;
+        d.Detect(data.data(), data.size());
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{97}, data.size()}) {
+            Vc1Processor processor;
+            EXPECT_LE(spl_test::FeedInChunks(processor, data, chunk, chunk != 1), data.size());
+        }
     }
 }
