@@ -102,27 +102,35 @@ SampleAspect GetSampleAspectRatio(const H264HdrSeqParSet& sps)
 std::uint64_t ComputeDisplayAspectRatio(const H264HdrSeqParSet& sps, bool allow_44)
 {
     const CropRect rect = ComputeCropRect(sps);
-    const std::uint64_t w = rect.right - rect.left;
-    const std::uint64_t h = rect.bottom - rect.top;
-    if (w == 0 || h == 0)
-        return 0;
-    const SampleAspect sar = GetSampleAspectRatio(sps);
     const std::uint64_t k =
         (allow_44 && sps.overscan_info_present_flag && sps.overscan_appropriate_flag) ? 44 : 45;
+    return DisplayAspectFromSampleAspect(rect.right - rect.left, rect.bottom - rect.top, GetSampleAspectRatio(sps),
+                                         k);
+}
+
+std::uint64_t DisplayAspectFromSampleAspect(std::uint64_t w, std::uint64_t h, const SampleAspect& sar,
+                                            std::uint64_t k)
+{
+    if (w == 0 || h == 0)
+        return 0;
     if (!sar.present)
         return ReduceWide(w, h);
 
+    // Products in 64 bits: 16-bit sample aspects, 32-bit sizes and k fit.
     const std::uint64_t num = sar.sample_aspect & 0xFFFFFFFFu;
     const std::uint64_t den = sar.sample_aspect >> 32;
-    const double ratio = static_cast<double>(den) * static_cast<double>(45 * h) /
-                         static_cast<double>(num) * 10000.0 / static_cast<double>(k * w);
+    const std::uint64_t wide = num * k * w;
+    const std::uint64_t high = den * 45 * h;
+    if (wide == 0 || high == 0)
+        return 0;
+    const double ratio = static_cast<double>(high) * 10000.0 / static_cast<double>(wide);
     if (ratio >= 7451 && ratio < 7550)
         return Pack(4, 3);
     if (ratio >= 5576 && ratio < 5675)
         return Pack(16, 9);
     if (ratio >= 4476 && ratio < 4575)
         return Pack(221, 100);
-    return ReduceWide(num * k * w, den * 45 * h);
+    return ReduceWide(wide, high);
 }
 
 }  // namespace SPL_H264

@@ -38,4 +38,13 @@ SampleAspect GetSampleAspectRatio(const H264HdrSeqParSet& sps);
 // flags select the 44-sample variant of the ratio test.
 std::uint64_t ComputeDisplayAspectRatio(const H264HdrSeqParSet& sps, bool allow_44);
 
+// The display aspect of a picture of w x h samples whose samples have the
+// aspect sar, by the rule above: w:h without a sample aspect; otherwise
+// q = 10000 x (H x h x 45) / (W x w x k) selects 4:3, 16:9 or 2.21:1, else
+// (W x w x k):(H x h x 45) reduced. k is 45, or 44 when the overscan flags
+// allow it. 0 when the ratio has a zero member. The H.264 and HEVC picture
+// geometry share it.
+std::uint64_t DisplayAspectFromSampleAspect(std::uint64_t w, std::uint64_t h, const SampleAspect& sar,
+                                            std::uint64_t k);
+
 }  // namespace SPL_H264
