@@ -10,10 +10,9 @@
 // format's first header begins, see NextScanOffset).
 //
 // Formats whose creators are not built yet have no row. Their places, for
-// the rows to come: HEVC (13) between H.264 and VC-1; VVC (42) after VC-3;
-// in the audio half AAC ADTS (140, 143) and AAC LATM (142) between AC-3 and
-// MPEG audio; MPEG-H (173) and DVB teletext (269, start code) after the
-// chain.
+// the rows to come: VVC (42) after VC-3; in the audio half AAC ADTS (140,
+// 143) and AAC LATM (142) between AC-3 and MPEG audio; MPEG-H (173) and DVB
+// teletext (269, start code) after the chain.
 #include <cstring>
 #include <iterator>
 
@@ -63,6 +62,13 @@ bool IsH264Sps(uint8_t header)
     return (header & 0x80) == 0 && (type == 7 || type == 15);
 }
 
+// HEVC: a VPS NAL unit (its first header byte, the layer id's top bit
+// either way).
+bool IsHevcVps(uint8_t header)
+{
+    return (header >> 1) == 32;
+}
+
 // jxes-framed JPEG XS: the box type "jxes" behind its 4-byte length.
 uint64_t FindJxesBox(const uint8_t* data, uint64_t from, uint64_t length)
 {
@@ -83,6 +89,7 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     {ParserFormat::MpegVideo, &CParserManager::CreateMpegVideo, Half::Video, FindStartCode<IsSequenceHeader>,
      {MPEG1V, MPEG2V}},
     {ParserFormat::H264, &CParserManager::CreateH264, Half::Video, FindStartCode<IsH264Sps>, {H264, 0}},
+    {ParserFormat::HEVC, &CParserManager::CreateHEVC, Half::Video, FindStartCode<IsHevcVps>, {HEVC, 0}},
     {ParserFormat::VC1, &CParserManager::CreateVC1, Half::Video, FindStartCode<IsVc1SequenceHeader>, {VC1, 0}},
     {ParserFormat::MPEG4, &CParserManager::CreateMPEG4, Half::Video, FindStartCode<IsMpeg4Configuration>,
      {MPEG4V, 0}},

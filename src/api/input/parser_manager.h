@@ -30,6 +30,7 @@
 #include "spl/dv/dv_stream_descriptor.h"
 #include "spl/framework/parser_processor.h"
 #include "spl/h264/h264_stream_descriptor.h"
+#include "spl/hevc/hevc_stream_descriptor.h"
 #include "spl/j2k/j2k_stream_descriptor.h"
 #include "spl/j2k/jp2_stream_descriptor.h"
 #include "spl/jpegxs/jpegxs_frame_descriptor.h"
@@ -44,6 +45,7 @@
 enum class ParserFormat {
     MpegVideo,
     H264,
+    HEVC,
     VC1,
     DV,
     JP2,
@@ -248,6 +250,7 @@ protected:
 
     SPL_VES::VESStreamDetector ves_;
     SPL_H264::H264StreamDescriptor h264_;
+    SPL_HEVC::HEVCStreamDescriptor hevc_;
     SPL_VC1::VC1StreamDescriptor vc1_;
     SPL_J2K::J2kStreamDescriptor j2k_;
     SPL_J2K::JP2StreamDescriptor jp2_;
@@ -272,6 +275,7 @@ protected:
 private:
     bool CreateMpegVideo(const uint8_t* data, uint64_t length);
     bool CreateH264(const uint8_t* data, uint64_t length);
+    bool CreateHEVC(const uint8_t* data, uint64_t length);
     bool CreateVC1(const uint8_t* data, uint64_t length);
     bool CreateDV(const uint8_t* data, uint64_t length);
     bool CreateJP2(const uint8_t* data, uint64_t length);
