@@ -221,6 +221,29 @@ TEST_F(MuxPipeline, H264UnitsEndWherePicturesEndInAnyChunking)
     }
 }
 
+// The muxer's front neither probes HEVC nor takes it declared, although the
+// parsing library detects it.
+TEST_F(MuxPipeline, HevcIsNotTaken)
+{
+    const Bytes stream = Load("hevc/main_1080p25_bframes_hrd_aud.hevc");
+    EXPECT_EQ(Run(Route::Bufstream, "", stream), 1);
+    ASSERT_FALSE(g_errors.empty());
+    EXPECT_EQ(g_errors.back(), "end_of_stream - Input stream 0 was not detected.");
+    EXPECT_TRUE(muxer_->streams.empty());
+
+    TearDown();
+    SetUp();
+    qd_stream_format_t hevc{};
+    hevc.media_type = HEVC;
+    Run(Route::Bufstream, "", stream, &hevc);
+    EXPECT_NE(std::find(g_errors.begin(), g_errors.end(),
+                        "MXF Error: Stream 0, Unsupported video input mediatype (13) for this multiplex type."),
+              g_errors.end())
+        << (g_errors.empty() ? "" : g_errors.back());
+    EXPECT_TRUE(muxer_->streams.empty());
+    EXPECT_TRUE(muxer_->units.empty());
+}
+
 // Bad input ends with a clear error and releases everything: bytes that are
 // no stream, garbage declared as H.264, and a stream cut in the middle of a
 // picture (which still delivers the pictures before the cut).

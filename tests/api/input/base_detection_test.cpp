@@ -16,11 +16,13 @@
 #include "api/input/read_buffer.h"
 #include "api/input/ring_writer.h"
 #include "api/mux_input.h"
+#include "../../spl/hevc/hevc_builders.h"
 #include "../../spl/jpegxs_builders.h"
 #include "../../spl/audio/dts_builders.h"
 #include "../../spl/stream_feed_util.h"
 #include "pipeline_test_util.h"
 #include "spl/dts/dts_stream_descriptor.h"
+#include "spl/hevc/hevc_stream_descriptor.h"
 #include "spl/j2k/j2k_stream_descriptor.h"
 #include "spl/j2k/jp2_stream_descriptor.h"
 
@@ -131,6 +133,35 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
              EXPECT_EQ(s.frame_duration, 400000);
              EXPECT_EQ(s.sar_present, 1u);
              EXPECT_EQ(s.sar_num, s.sar_den);  // 1:1
+         }},
+        // ffprobe: Main, level 120, yuv420p (8 bits, 4:2:0), bt709, tv
+        // range, SAR 1:1, 25/1; trace_headers: tier 0, frame-only, NAL HRD
+        // 15625 x 2^7 bit/s and 15625 x 2^7 bits of CPB.
+        {"HEVC 1080p25", Load("hevc/main_1080p25_bframes_hrd_aud.hevc"), HEVC, true, HEVC, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_NE(dynamic_cast<SPL_HEVC::HEVCStreamDescriptor*>(s.detector), nullptr);
+             EXPECT_EQ(s.profile, 1u);
+             EXPECT_EQ(s.level, 120u);
+             EXPECT_EQ(s.codec_flags[0], 0u);  // Main tier
+             EXPECT_EQ(s.bit_depth, 8u);
+             EXPECT_EQ(s.chroma_format, 1u);
+             EXPECT_EQ(s.progressive, 1u);
+             EXPECT_EQ(s.colour_primaries, 1u);
+             EXPECT_EQ(s.transfer_characteristics, 1u);
+             EXPECT_EQ(s.matrix_coefficients, 1u);
+             EXPECT_EQ(s.black_ref_level, 16u);
+             EXPECT_EQ(s.white_ref_level, 235u);
+             EXPECT_EQ(s.color_range, 225u);
+             EXPECT_EQ(s.sar_present, 1u);
+             EXPECT_EQ(s.sar_num, 1u);
+             EXPECT_EQ(s.sar_den, 1u);
+             EXPECT_EQ(s.frame_duration, 400000);  // 10^7 / 25, not H.264's half-tick rule
+             EXPECT_EQ(s.frame_duration_valid, 1u);
+             EXPECT_EQ(s.bit_rate, 2000000u);
+             EXPECT_EQ(s.byte_rate, 250000u);
+             EXPECT_EQ(s.buffer_size, 250000u);
+             EXPECT_EQ(s.buffer_size_valid, 1u);
+             EXPECT_EQ(s.constant_bit_rate, 0u);
          }},
         {"JP2 file", Load("j2k/jp2_1920x1080_yuv420p_2frames.jp2"), J2K, true, J2K, 1920, 1080,
          [](const init_struct& s) {
@@ -256,7 +287,7 @@ TEST(BaseDetection, Mpeg25AudioIsNotTaken)
 }
 
 // Declared detection runs only the declared type's rows: MPEG-2 bytes
-// declared as H.264 are not taken, nor are a type without rows.
+// declared as H.264 or HEVC are not taken.
 TEST(BaseDetection, DeclaredDetectionRunsOnlyTheDeclaredRows)
 {
     for (const uint32_t type : {static_cast<uint32_t>(H264), static_cast<uint32_t>(HEVC)}) {
@@ -581,4 +612,99 @@ TEST(BaseDetection, ReadBufferPMReadsAnotherManagersUnits)
     ASSERT_EQ(to.m->Read(moved.data(), moved.size()), 0);
     EXPECT_TRUE(std::equal(moved.begin(), moved.end(), bytes.begin() + 1500));
     EXPECT_EQ(source.Read(out.data(), 1), 0u);
+}
+
+// HEVC is detected only where its parameter sets come twice: the fixtures
+// that carry them once are not, declared or probed. Detected, the manager
+// parses the stream into one access unit per picture.
+TEST(BaseDetection, HevcNeedsRepeatedParameterSets)
+{
+    for (const char* once : {"hevc/main_1280x714_headers_once.hevc", "hevc/main422_10_1440x1080_sar4x3.hevc"}) {
+        for (const uint32_t declared : {0u, static_cast<uint32_t>(HEVC)}) {
+            SCOPED_TRACE(std::string(once) + (declared ? " declared" : " probed"));
+            Base b(declared);
+            b.Write(Load(once));
+            EXPECT_EQ(declared ? b.m->DetectDeclared() : b.m->Detect(), kNotDetected);
+            EXPECT_FALSE(b.m->IsDetected());
+        }
+    }
+    Base b(HEVC);
+    b.Write(Load("hevc/main_1080p25_bframes_hrd_aud.hevc"));
+    b.m->Finish();
+    ASSERT_TRUE(b.m->IsDetected());
+    EXPECT_EQ(b.published.units.size(), 12u);  // ffprobe: 12 frames
+}
+
+// Declared HEVC arriving in pieces: every attempt searches again from in
+// front of the first VPS, so that the repeated header set found later is
+// compared with it (an attempt that resumed 1024 bytes before the last
+// window's end would take the second set for the first). The stream is
+// detected once a unit behind the repeated set is whole: its data may end
+// there.
+TEST(BaseDetection, HevcDeclaredInPiecesKeepsTheFirstHeaderSetInReach)
+{
+    const Bytes stream = Load("hevc/main_1080p25_bframes_hrd_aud.hevc");
+    auto of = [](unsigned type) { return [type](uint8_t h) { return (h >> 1) == type; }; };
+    const size_t pps2 = FindUnit(stream, FindUnit(stream, 0, of(34)) + 3, of(34));
+    const size_t sei2 = FindUnit(stream, FindUnit(stream, pps2 + 3, of(39)) + 3, of(39));
+    ASSERT_LT(sei2, 40000u);  // well before the unit behind the CRA picture
+    Base b(HEVC);
+    size_t written = 0;
+    int rc = kNotDetected;
+    while (rc != kDetected && written < stream.size()) {
+        const size_t n = std::min<size_t>(2048, stream.size() - written);
+        b.Write(Bytes(stream.begin() + std::ptrdiff_t(written), stream.begin() + std::ptrdiff_t(written + n)));
+        written += n;
+        rc = b.m->DetectDeclared();
+        if (rc != kDetected) {
+            EXPECT_EQ(b.m->GetScanOffset(), 0u) << written;
+        }
+    }
+    ASSERT_EQ(rc, kDetected);
+    EXPECT_GE(written, sei2);
+    EXPECT_LT(written, sei2 + 4 + 2048);
+    ASSERT_EQ(b.published.setups.size(), 1u);
+    EXPECT_EQ(b.published.setups[0].media_type, static_cast<uint32_t>(HEVC));
+}
+
+// The SPS that detection stores is parsed into a reused header: one without
+// VUI behind one with VUI keeps the earlier VUI fields, and the set-up takes
+// none of them (no aspect, timing, HRD or colour).
+TEST(BaseDetection, HevcSetupReadsNoVuiOfAnEarlierSps)
+{
+    using namespace hevctest;
+    SpsSpec withVui;
+    withVui.width = 1440;
+    withVui.confWindow = false;
+    withVui.vui = [](RbspWriter& w) {
+        VuiSpec v;
+        v.aspectIdc = 255;
+        v.sarW = 4;
+        v.sarH = 3;
+        v.hrdPresent = true;
+        WriteVui(w, v);
+    };
+    SpsSpec withoutVui = withVui;
+    withoutVui.vui = nullptr;
+    SliceSpec idr;
+    idr.type = 19;
+    idr.sliceType = 2;
+    auto sets = [](const SpsSpec& sps) {
+        return spl_test::Concat({BuildVps({}), BuildSps(sps), BuildPps({})});
+    };
+    Base b(HEVC);
+    b.Write(spl_test::Concat({sets(withVui), BuildSlice(idr), sets(withoutVui), BuildSlice({}), BuildSlice({}),
+                              BuildSlice({})}));
+    ASSERT_EQ(b.m->DetectDeclared(), kDetected);
+    ASSERT_EQ(b.published.setups.size(), 1u);
+    const init_struct& s = b.published.setups[0];
+    EXPECT_EQ(s.width, 1440u);
+    EXPECT_EQ(s.height, 1080u);
+    EXPECT_EQ(s.sar_present, 0u);
+    EXPECT_EQ(s.frame_duration_valid, 0u);
+    EXPECT_EQ(s.buffer_size_valid, 0u);
+    EXPECT_EQ(s.byte_rate_valid, 0u);
+    EXPECT_EQ(s.colour_primaries, 0u);
+    EXPECT_EQ(s.black_ref_level, 0u);
+    EXPECT_EQ(b.m->GetConsumer()->GetFrameDuration(), 0.0);
 }
