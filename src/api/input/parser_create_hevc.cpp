@@ -78,23 +78,9 @@ bool CParserManager::CreateHEVC(const uint8_t* data, uint64_t length)
             info_.colour_primaries = s.colour_primaries;
             info_.matrix_coefficients = s.matrix_coeffs;
         }
-        const uint32_t b = std::min(s.bit_depth_luma_minus8, 8u);
-        if (s.video_full_range_flag) {
-            info_.black_ref_level = 0;
-            info_.white_ref_level = (1u << (8 + b)) - 1;
-            info_.color_range = (1u << (8 + b)) - 1;
-        } else {
-            info_.black_ref_level = 16u << b;
-            info_.white_ref_level = 235u << b;
-            info_.color_range = (224u << b) + 1;
-        }
+        FillVideoRange(info_, s.video_full_range_flag != 0, s.bit_depth_luma_minus8);
     }
-    const SPL_H264::SampleAspect sar = SPL_HEVC::GetSampleAspectRatio(s);
-    if (sar.present) {
-        info_.sar_num = static_cast<uint32_t>(sar.sample_aspect & 0xFFFFFFFFu);
-        info_.sar_den = static_cast<uint32_t>(sar.sample_aspect >> 32);
-        info_.sar_present = 1;
-    }
+    FillSampleAspect(info_, SPL_HEVC::GetSampleAspectRatio(s));
     return BuildWith<SPL_HEVC::HEVCParserProcessor, CEventConsumerHEVC>(&hevc_, [&](CEventConsumerHEVC& consumer) {
         consumer.InitFromDescriptor(s);
         return false;

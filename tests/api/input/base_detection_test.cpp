@@ -672,29 +672,8 @@ TEST(BaseDetection, HevcDeclaredInPiecesKeepsTheFirstHeaderSetInReach)
 // none of them (no aspect, timing, HRD or colour).
 TEST(BaseDetection, HevcSetupReadsNoVuiOfAnEarlierSps)
 {
-    using namespace hevctest;
-    SpsSpec withVui;
-    withVui.width = 1440;
-    withVui.confWindow = false;
-    withVui.vui = [](RbspWriter& w) {
-        VuiSpec v;
-        v.aspectIdc = 255;
-        v.sarW = 4;
-        v.sarH = 3;
-        v.hrdPresent = true;
-        WriteVui(w, v);
-    };
-    SpsSpec withoutVui = withVui;
-    withoutVui.vui = nullptr;
-    SliceSpec idr;
-    idr.type = 19;
-    idr.sliceType = 2;
-    auto sets = [](const SpsSpec& sps) {
-        return spl_test::Concat({BuildVps({}), BuildSps(sps), BuildPps({})});
-    };
     Base b(HEVC);
-    b.Write(spl_test::Concat({sets(withVui), BuildSlice(idr), sets(withoutVui), BuildSlice({}), BuildSlice({}),
-                              BuildSlice({})}));
+    b.Write(hevctest::SpsWithoutVuiAfterOneWithVui());
     ASSERT_EQ(b.m->DetectDeclared(), kDetected);
     ASSERT_EQ(b.published.setups.size(), 1u);
     const init_struct& s = b.published.setups[0];

@@ -449,4 +449,31 @@ inline Bytes Payload(const Writer& body)
     return w.data();
 }
 
+// A stream of two header sets whose SPSs share an id: the first SPS with a
+// VUI (1440x1080 without conformance window, SAR 4:3, timing 1/25, NAL
+// HRD), the second the same without VUI; an IDR picture behind the first
+// set and three pictures behind the second.
+inline Bytes SpsWithoutVuiAfterOneWithVui()
+{
+    SpsSpec withVui;
+    withVui.width = 1440;
+    withVui.confWindow = false;
+    withVui.vui = [](RbspWriter& w) {
+        VuiSpec v;
+        v.aspectIdc = 255;
+        v.sarW = 4;
+        v.sarH = 3;
+        v.hrdPresent = true;
+        WriteVui(w, v);
+    };
+    SpsSpec withoutVui = withVui;
+    withoutVui.vui = nullptr;
+    SliceSpec idr;
+    idr.type = 19;
+    idr.sliceType = 2;
+    auto sets = [](const SpsSpec& sps) { return spl_test::Concat({BuildVps({}), BuildSps(sps), BuildPps({})}); };
+    return spl_test::Concat(
+        {sets(withVui), BuildSlice(idr), sets(withoutVui), BuildSlice({}), BuildSlice({}), BuildSlice({})});
+}
+
 }  // namespace hevctest

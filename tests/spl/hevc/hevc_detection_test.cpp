@@ -375,21 +375,7 @@ TEST(HevcDetection, CropAndDisplayAspectOfBuiltSps)
 // and the rates must then read none of them.
 TEST(HevcDetection, StoredSpsWithoutVuiKeepsNoAspectOrRates)
 {
-    SpsSpec withVui;
-    withVui.width = 1440;
-    withVui.confWindow = false;
-    withVui.vui = [](RbspWriter& w) {
-        VuiSpec v;
-        v.aspectIdc = 255;
-        v.sarW = 4;
-        v.sarH = 3;
-        v.hrdPresent = true;
-        WriteVui(w, v);
-    };
-    SpsSpec withoutVui = withVui;
-    withoutVui.vui = nullptr;
-    const Bytes stream = spl_test::Concat({ParameterSets(withVui), FirstSlice(19), ParameterSets(withoutVui),
-                                           FirstSlice(), FirstSlice(), FirstSlice()});
+    const Bytes stream = SpsWithoutVuiAfterOneWithVui();
     HEVCStreamDescriptor d;
     ASSERT_TRUE(Detect(stream, 0, &d));
     const HEVCHdrSPS& sps = d.sps_store.at(0).header;
