@@ -665,6 +665,13 @@ TEST(BaseDetection, HevcDeclaredInPiecesKeepsTheFirstHeaderSetInReach)
     EXPECT_LT(written, sei2 + 4 + 2048);
     ASSERT_EQ(b.published.setups.size(), 1u);
     EXPECT_EQ(b.published.setups[0].media_type, static_cast<uint32_t>(HEVC));
+
+    // The creator's detection does not look at a last unit that the window
+    // cuts: a window ending behind the NAL unit header of the second SEI is
+    // detected (the cut SEI would be invalid and start the search again).
+    Base cut(HEVC);
+    cut.Write(Bytes(stream.begin(), stream.begin() + std::ptrdiff_t(sei2 + 5)));
+    EXPECT_EQ(cut.m->DetectDeclared(), kDetected);
 }
 
 // The SPS that detection stores is parsed into a reused header: one without
