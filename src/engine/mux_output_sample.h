@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/au_struct.h"
-#include "engine/mux_data_block.h"
+#include "common/au_struct.h"
+#include "common/mux_data_block.h"
 
 // Number of outputs the byte statistics keep; output indices at or above it
 // are refused.

@@ -10,7 +10,7 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "engine/mux_output_sample.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "common/mux_stream_info.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "engine/mux_writer_choice.h"
 #include "engine/muxer_engine.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/owned_bytes.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 
 struct mux_data_block;
 struct mux_engine_stream;

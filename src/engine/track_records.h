@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/mux_engine_settings.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "engine/track_labels.h"
 
 struct mux_stream_info;

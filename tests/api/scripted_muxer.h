@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/mux_stream_info.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 #include "engine/imuxer.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "engine/mux_output_sample.h"
 
 // A muxer object that hands out the output samples the test queued.

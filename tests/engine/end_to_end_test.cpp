@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "common/meta_records.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"

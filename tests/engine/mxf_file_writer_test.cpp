@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"

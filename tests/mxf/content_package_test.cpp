@@ -5,8 +5,8 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
-#include "engine/mux_data_block.h"
-#include "engine/mux_track_info.h"
+#include "common/mux_data_block.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/partition/data_item.h"
 #include "mxf/partition/edit_unit.h"

@@ -16,7 +16,7 @@
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "descriptor_test_util.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/klv/klv_container.h"
 #include "mxf/metadata/descriptor_builder.h"
 #include "mxf/metadata/multiple_descriptor.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/error_codes.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_values.h"
 #include "spl/h264/h264_stream_descriptor.h"
 #include "spl/j2k/j2k_stream_descriptor.h"

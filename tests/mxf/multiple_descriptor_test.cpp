@@ -8,7 +8,7 @@
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "descriptor_test_util.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/multiple_descriptor.h"
 #include "mxf/metadata/picture_descriptors.h"

@@ -13,7 +13,7 @@
 #include "common/base_stream.h"
 #include "common/clock_source.h"
 #include "common/meta_records.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/klv/klv_container.h"
 #include "mxf/metadata/header_links.h"

@@ -6,7 +6,7 @@
 
 #include "common/error_codes.h"
 #include "descriptor_test_util.h"
-#include "engine/mux_gop_statistics.h"
+#include "common/mux_gop_statistics.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"

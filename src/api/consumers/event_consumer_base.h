@@ -13,7 +13,7 @@
 
 #include "api/input/init_struct.h"
 #include "api/input/side_rings.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 #include "spl/framework/base_event.h"
 #include "spl/framework/base_header.h"
 #include "spl/framework/stream_state.h"

@@ -9,7 +9,7 @@
 
 #include "api/input/au_queue_manager.h"
 #include "api/input/ring_buffer.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 
 class IMvcView {
 public:

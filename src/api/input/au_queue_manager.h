@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "api/input/record_ring.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 
 class CAUQueueManager {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 #include "spl/framework/stream_state.h"
 
 struct init_struct;

@@ -21,7 +21,7 @@
 #include "api/input/pcm_block_params.h"
 #include "api/input/ring_buffer.h"
 #include "api/input/side_rings.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "qd_mux_mxf.h"
 #include "spl/ac3/ac3_stream_descriptor.h"
 #include "spl/aes/aes_stream_descriptor.h"

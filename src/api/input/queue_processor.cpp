@@ -8,9 +8,9 @@
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
 #include "common/media_type.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 #include "engine/imuxer.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "qd_mux_mxf.h"
 
 namespace {

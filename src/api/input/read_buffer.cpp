@@ -1,7 +1,7 @@
 #include "api/input/read_buffer.h"
 
 #include "api/input/parser_manager.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 
 uint64_t ReadBufferBS::Read(uint8_t* destination, uint64_t n)
 {

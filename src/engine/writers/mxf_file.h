@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/mux_engine_settings.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "engine/writers/mux_file_context.h"
 #include "engine/writers/mxf_file_gop.h"
 #include "mxf/klv/ul_batch.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/mux_gop_statistics.h"
+#include "common/mux_gop_statistics.h"
 
 class CEditUnit;
 

@@ -3,7 +3,7 @@
 #include "common/base_stream.h"
 #include "common/error_codes.h"
 #include "common/meta_records.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/header_links.h"
 #include "mxf/metadata/package_labels.h"

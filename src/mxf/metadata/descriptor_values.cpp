@@ -5,7 +5,7 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_coding_labels.h"
 #include "spl/h264/h264_sps.h"
 #include "spl/j2k/j2k_hdr_siz.h"

@@ -5,7 +5,7 @@
 
 #include "common/error_codes.h"
 #include "common/meta_records.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/data_track.h"
 #include "mxf/metadata/dm_frameworks.h"
 #include "mxf/metadata/header_links.h"

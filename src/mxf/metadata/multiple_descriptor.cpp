@@ -6,7 +6,7 @@
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "common/rational.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/descriptor_values.h"
 #include "mxf/metadata/descriptor_labels.h"

@@ -6,7 +6,7 @@
 #include "common/error_codes.h"
 #include "common/mxf_time.h"
 #include "common/text_utf16.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/data_track.h"
 #include "mxf/metadata/descriptor_builder.h"

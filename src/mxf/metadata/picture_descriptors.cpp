@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/error_codes.h"
-#include "engine/mux_gop_statistics.h"
+#include "common/mux_gop_statistics.h"
 #include "mxf/metadata/descriptor_labels.h"
 
 namespace Tag = DescriptorTags;

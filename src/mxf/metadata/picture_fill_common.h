@@ -8,7 +8,7 @@
 
 #include "common/mux_stream_info.h"
 #include "common/rational.h"
-#include "engine/mux_track_info.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_builder.h"
 #include "mxf/metadata/descriptor_coding_labels.h"
 #include "mxf/metadata/descriptor_values.h"

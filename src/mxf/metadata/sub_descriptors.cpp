@@ -6,8 +6,8 @@
 
 #include "common/error_codes.h"
 #include "common/media_type.h"
-#include "engine/mux_gop_statistics.h"
-#include "engine/mux_track_info.h"
+#include "common/mux_gop_statistics.h"
+#include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
 #include "spl/jpegxs/jpegxs_frame_descriptor.h"

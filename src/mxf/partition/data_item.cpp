@@ -4,7 +4,7 @@
 
 #include "common/base_stream.h"
 #include "common/ber_length.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 #include "mxf/partition/essence_element_keys.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "api/input/parser_manager.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
-#include "engine/au_struct.h"
+#include "common/au_struct.h"
 #include "engine/imuxer.h"
-#include "engine/mux_data_block.h"
+#include "common/mux_data_block.h"
 
 namespace pipeline_test {
 
