@@ -1,8 +1,8 @@
 // GOP statistics that the file writer gathers for a video stream while it
 // writes its edit units; the end-of-stream updates of the MPEG video
 // descriptor and the AVC sub-descriptor read them.
-#ifndef QD_ENGINE_MUX_GOP_STATISTICS_H
-#define QD_ENGINE_MUX_GOP_STATISTICS_H
+#ifndef QD_COMMON_MUX_GOP_STATISTICS_H
+#define QD_COMMON_MUX_GOP_STATISTICS_H
 
 #include <cstdint>
 

@@ -84,6 +84,7 @@ int CMuxerEngine::AddStream(mux_stream_info* record)
             break;
         }
         mux_engine_stream stream;
+        stream.detail = std::make_unique<EssenceDetail>(ReadEssenceDetail(record->detector));
         stream.info = std::move(owned);
         streams_.push_back(std::move(stream));
     } catch (const std::bad_alloc&) {

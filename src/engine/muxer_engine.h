@@ -17,6 +17,7 @@
 #include "engine/mux_writer_choice.h"
 #include "engine/sample_queues.h"
 #include "mxf/klv/identifier.h"
+#include "spl/essence_detail.h"
 
 class BasicUMID;
 class CBaseStream;
@@ -35,6 +36,8 @@ struct mxf_meta_record;
 // engine-side state that goes with it.
 struct mux_engine_stream {
     std::unique_ptr<mux_stream_info> info;
+    // What the stream's detector found, read once when the stream came in.
+    std::unique_ptr<EssenceDetail> detail;
     uint32_t ready = 0;  // the stream holds what the next edit unit needs
     uint32_t ended = 0;  // the stream's end has been signalled
     // Chosen by validation: how the stream's samples are grouped.
@@ -168,7 +171,7 @@ private:
     int SetUpOutputs();
     // Parts of the set-up (muxer_engine_setup.cpp).
     int AttachAll(uint32_t& d10_channel_sum);
-    int RegisterTracks(mux_stream_info& stream, uint32_t channel);
+    int RegisterTracks(mux_stream_info& stream, const EssenceDetail& detail, uint32_t channel);
     int Validate();
     int ValidateFile(CMXFFile& file);
     int ChooseWriters();

@@ -17,7 +17,6 @@
 #include "engine/track_records.h"
 #include "engine/writers/mxf_file.h"
 #include "engine/writers/mxf_file_factory.h"
-#include "spl/qd_aes3/qd_aes3_stream_detector.h"
 
 namespace {
 
@@ -160,7 +159,7 @@ int CMuxerEngine::AttachAll(uint32_t& d10_channel_sum)
     return 0;
 }
 
-int CMuxerEngine::RegisterTracks(mux_stream_info& s, uint32_t channel)
+int CMuxerEngine::RegisterTracks(mux_stream_info& s, const EssenceDetail& detail, uint32_t channel)
 {
     const auto routed = routing_.substream_to_output.find(SubstreamKey(s.id, channel));
     if (routed == routing_.substream_to_output.end())
@@ -182,7 +181,7 @@ int CMuxerEngine::RegisterTracks(mux_stream_info& s, uint32_t channel)
         }
 
         essence_choice choice;
-        if ((rc = ChooseEssenceContainer(s, settings_, s.edit_rate_num, s.edit_rate_den,
+        if ((rc = ChooseEssenceContainer(s, detail, settings_, s.edit_rate_num, s.edit_rate_den,
                                          choice)) < 0)
             return rc;
         if (choice.sets_time_addend)
@@ -201,6 +200,8 @@ int CMuxerEngine::RegisterTracks(mux_stream_info& s, uint32_t channel)
         track->in_this_file = routed->second == output;
         track->channel = channel;
         track->stream = &s;
+        if (track->kind == MUX_TRACK_PICTURE || track->kind == MUX_TRACK_SOUND)
+            track->essence_detail = &detail;
         track->origin = s.origin;
         if ((rc = file->AddTrack(std::move(track))) < 0)
             return rc;
@@ -528,13 +529,13 @@ int CMuxerEngine::SetUpOutputs()
             if (d10_registered)
                 continue;
             d10_registered = true;
-            // Its detector describes all the merged channels.
-            if (auto* aes3 = dynamic_cast<SPL_QD_AES3::QD_AES3StreamDetector*>(s.detector))
-                aes3->header.channels = d10_channel_sum;
+            // Its detail describes all the merged channels.
+            if (it->detail->aes3)
+                it->detail->aes3->channels = d10_channel_sum;
         }
         const uint32_t channels = IsSplit(s) ? s.channels : 1;
         for (uint32_t c = 0; rc >= 0 && c < channels; ++c)
-            rc = RegisterTracks(s, c);
+            rc = RegisterTracks(s, *it->detail, c);
     }
     if (rc >= 0)
         rc = Validate();

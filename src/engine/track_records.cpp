@@ -5,7 +5,6 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
-#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 
 namespace {
 
@@ -51,7 +50,8 @@ int DVLabel(uint32_t profile, uint32_t code, uint32_t frame_type, label_tail& ou
     return 0;
 }
 
-int VideoLabel(const mux_stream_info& s, const mux_engine_settings& settings, essence_choice& out)
+int VideoLabel(const mux_stream_info& s, const EssenceDetail& detail, const mux_engine_settings& settings,
+               essence_choice& out)
 {
     const uint32_t p = settings.profile_index;
     out.edit_rate_num = s.edit_rate_num;
@@ -110,9 +110,9 @@ int VideoLabel(const mux_stream_info& s, const mux_engine_settings& settings, es
     case 19: {
         // Interlaced content is told by the frame-rate word of the jxes
         // header; bare codestreams take the progressive label.
-        const auto* jxes = dynamic_cast<const SPL_JPEGXS::JPEGXSFrameDescriptor*>(s.detector);
+        const SPL_JPEGXS::JPEGXSJxesRecord* jxes = detail.Jxes();
         const bool interlaced =
-            jxes && jxes->GetJxes().frat >= SPL_JPEGXS::JPEGXSJxesRecord::kInterlacedFrat;
+            jxes && jxes->frat >= SPL_JPEGXS::JPEGXSJxesRecord::kInterlacedFrat;
         out.label = interlaced ? kJpegXSInterlaced : kJpegXSProgressive;
         return 0;
     }
@@ -161,12 +161,13 @@ int AudioLabel(const mux_stream_info& s, const mux_engine_settings& settings, es
 
 }  // namespace
 
-int ChooseEssenceContainer(const mux_stream_info& stream, const mux_engine_settings& settings,
+int ChooseEssenceContainer(const mux_stream_info& stream, const EssenceDetail& detail,
+                           const mux_engine_settings& settings,
                            uint32_t ref_rate_num, uint32_t ref_rate_den, essence_choice& out)
 {
     out = essence_choice{};
     switch (stream.kind) {
-    case MUX_KIND_VIDEO: return VideoLabel(stream, settings, out);
+    case MUX_KIND_VIDEO: return VideoLabel(stream, detail, settings, out);
     case MUX_KIND_AUDIO: return AudioLabel(stream, settings, out);
     case MUX_KIND_ANC:
     case MUX_KIND_VBI:
@@ -261,8 +262,6 @@ std::unique_ptr<mux_track_info> MakeTrackRecord(const label_tail& label,
     t->avc_container_constraint = (stream.stream_flags & kStreamFlagContainerConstraint) != 0;
     t->interlaced = (stream.stream_flags & kStreamFlagInterlaced) != 0;
     t->field_dominance = (stream.stream_flags & kStreamFlagFieldDominance) != 0;
-    if (t->kind == MUX_TRACK_PICTURE || t->kind == MUX_TRACK_SOUND)
-        t->stream_detector = stream.detector;
     t->start_duration = t->kind == MUX_TRACK_SOUND ? settings.start_a_duration
                                                    : settings.start_v_duration;
     t->track_number_base = TrackNumberBase(t->kind, profile, settings.anc_track_600 != 0);

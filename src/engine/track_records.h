@@ -30,7 +30,8 @@ struct essence_choice {
 // 0; -22 a video type the profile does not take; -119 a type or bit rate no
 // label exists for; -29 sound in the DCI profiles; -30 a stream of no known
 // kind. ANC and VBI take the reference rate.
-int ChooseEssenceContainer(const mux_stream_info& stream, const mux_engine_settings& settings,
+int ChooseEssenceContainer(const mux_stream_info& stream, const EssenceDetail& detail,
+                           const mux_engine_settings& settings,
                            uint32_t ref_rate_num, uint32_t ref_rate_den, essence_choice& out);
 
 // 100 video, 300 audio, ANC 600 (profiles 2..15), 200 (16..18) or 1 (600

@@ -501,16 +501,20 @@ TEST(StreamSetup, DetectorsDecideLabelsAndCarryMergedChannels)
         EXPECT_EQ(run.engine()->File(0)->Context()->index_per_edit_unit, 1);
     }
 
-    // Two D-10 sound streams: the first one's detector carries both.
+    // Two D-10 sound streams: the first one's track carries both; the
+    // detectors themselves stay as the host made them.
     SPL_QD_AES3::QD_AES3StreamDetector first(11, 48000, 24, 4), second(11, 48000, 24, 4);
     mux_stream_info a = Audio(1, 22, 4), b = Audio(2, 22, 4);
     a.detector = &first;
     b.detector = &second;
     Registered run = Register(Settings(4, 2, 1), {Video(0, 11), a, b});
     ASSERT_EQ(run.rc, 0);
-    EXPECT_EQ(first.header.channels, 8u);
+    const mux_track_info* d10 = run.engine()->File(0)->FindTrack(2, 0);
+    ASSERT_NE(d10, nullptr);
+    ASSERT_NE(d10->Detail().Aes3(), nullptr);
+    EXPECT_EQ(d10->Detail().Aes3()->channels, 8u);
+    EXPECT_EQ(first.header.channels, 4u);
     EXPECT_EQ(second.header.channels, 4u);
-    EXPECT_EQ(run.engine()->File(0)->FindTrack(2, 0)->stream_detector, &first);
     EXPECT_EQ(run.engine()->File(0)->FindTrack(3, 0), nullptr);
 }
 

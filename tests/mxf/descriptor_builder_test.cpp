@@ -109,13 +109,14 @@ struct Package {
     CKLVObject* Last() { return owner.GetChild(owner.GetChildCount() - 1); }
 };
 
-// A track of the engine with its stream record and the detector that ran
-// over a fixture.
+// A track of the engine with its stream record, the detector that ran over
+// a fixture and the essence detail read from it.
 struct Track {
     mux_track_info info;
     mux_stream_info stream{};
     Bytes bytes;
     std::unique_ptr<SPL::BaseStreamDetector> detector;
+    EssenceDetail detail;
 
     Track(uint32_t essenceType, uint32_t profile, uint32_t rateNum = 25, uint32_t rateDen = 1)
     {
@@ -131,7 +132,8 @@ struct Track {
     void Use(std::unique_ptr<SPL::BaseStreamDetector> d)
     {
         detector = std::move(d);
-        info.stream_detector = detector.get();
+        detail = ReadEssenceDetail(detector.get());
+        info.essence_detail = &detail;
     }
     // Runs a detector of type D over the fixture.
     template <typename D>
@@ -675,8 +677,8 @@ TEST(DescriptorBuilderFaults, Avc444IntraIsRgbaAloneAndInAMultipleDescriptor)
         Package pkg(18);
         Track t(14, 18);
         t.stream.avc_intra_class = 100;
-        auto* h264 = t.Detect<SPL_H264::H264StreamDescriptor>("h264/avci100_1080i_head.h264");
-        h264->sps.profile_idc = 44;
+        t.Detect<SPL_H264::H264StreamDescriptor>("h264/avci100_1080i_head.h264");
+        t.detail.h264->sps.profile_idc = 44;
         ASSERT_GE(CreateTrackDescriptor(pkg.view, &t.info, inMultiple, true, 0), 0);
         CKLVObject* picture = inMultiple ? pkg.multiple->FindDescriptor("RGBAEssenceDescriptor", 2) : pkg.Last();
         ASSERT_EQ(ClassOf(picture), kRGBA);

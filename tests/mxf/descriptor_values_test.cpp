@@ -54,8 +54,9 @@ TEST(DescriptorSoundValues, BlockAlignAndRateFromTheAes3Detector)
     };
     for (const Case& c : cases) {
         SPL_QD_AES3::QD_AES3StreamDetector aes3(11, c.rate, c.bits, c.channels);
+        const EssenceDetail detail = ReadEssenceDetail(&aes3);
         mux_track_info track;
-        track.stream_detector = &aes3;
+        track.essence_detail = &detail;
         track.split_audio = c.split;
         SoundValues v;
         ASSERT_EQ(ComputeSoundValues(&track, &v), 0);

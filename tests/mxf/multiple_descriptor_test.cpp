@@ -176,7 +176,8 @@ TEST(MultipleDescriptor, DescriptorClassByEssenceTypeAndProfile)
         Track t(7, kind, c.essenceType, c.profile, 25, 1);
         t.stream.secondary_code = c.secondary;
         t.info.avc_container_constraint = c.constraint;
-        t.info.stream_detector = c.detector;
+        const EssenceDetail detail = ReadEssenceDetail(c.detector);
+        t.info.essence_detail = &detail;
         if (kind == 2)
             t.SetLabel(kAES3FrameWrap);
         ASSERT_EQ(m.AddFileDescriptor(&t.info), 0);
@@ -229,7 +230,8 @@ TEST(MultipleDescriptor, RefusedTracks)
     Track vc3(1, 1, 18, 1, 25, 1);  // no VC-3 detector
     EXPECT_EQ(m.AddFileDescriptor(&vc3.info), MUX_E_NO_MEMORY);
     Track xs(4, 1, 19, 1, 25, 1);  // no JPEG XS detector
-    xs.info.stream_detector = &vc3Detector;
+    const EssenceDetail vc3Detail = ReadEssenceDetail(&vc3Detector);
+    xs.info.essence_detail = &vc3Detail;
     EXPECT_EQ(m.AddFileDescriptor(&xs.info), MUX_E_NO_MEMORY);
     Track unknown(2, 1, 12, 1, 25, 1);
     EXPECT_EQ(m.AddFileDescriptor(&unknown.info), MUX_E_NOT_IMPLEMENTED);

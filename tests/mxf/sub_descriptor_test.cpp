@@ -325,9 +325,10 @@ TEST(SubDescriptor, JPEGXSFilledFromTheStream)
         ASSERT_TRUE(detector.Detect(codestream.data(), codestream.size()));
         mux_stream_info stream{};
         stream.flags = c.interlaced ? kMuxStreamInterlaced : 0;
+        const EssenceDetail detail = ReadEssenceDetail(&detector);
         mux_track_info track;
         track.stream = &stream;
-        track.stream_detector = &detector;
+        track.essence_detail = &detail;
 
         CDCIPictureDescriptor cdci(DescriptorKeys::kCDCIPicture, nullptr);
         CJPEGXSSubDescriptor* xs = nullptr;

@@ -10,10 +10,6 @@
 #include "mxf/metadata/picture_fill_common.h"
 #include "mxf/metadata/sound_data_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
-#include "spl/h264/h264_stream_descriptor.h"
-#include "spl/jpegxs/jpegxs_frame_descriptor.h"
-#include "spl/qd_aes3/qd_aes3_stream_detector.h"
-#include "spl/vc3/vc3_stream_descriptor.h"
 
 using PictureFill::TrackLabel;
 
@@ -72,12 +68,12 @@ int FillAes3(CAES3AudioDescriptor& d, const mux_track_info& track)
 // every channel), and the essence container of the package's D-10 picture.
 int FillD10Sound(const DescriptorPackage& package, CGenericSoundDescriptor& d, const mux_track_info& track)
 {
-    const auto* aes3 = dynamic_cast<const SPL_QD_AES3::QD_AES3StreamDetector*>(track.stream_detector);
+    const SPL_QD_AES3::QD_AES3Hdr* aes3 = track.Detail().Aes3();
     if (!aes3)
         return MUX_E_NO_MEMORY;
-    d.audioSamplingRate = (d.audioSamplingRate & 0xFFFFFFFF00000000u) | aes3->header.sample_rate;
-    d.quantizationBits = aes3->header.bits_per_sample;
-    d.channelCount = aes3->header.channels;
+    d.audioSamplingRate = (d.audioSamplingRate & 0xFFFFFFFF00000000u) | aes3->sample_rate;
+    d.quantizationBits = aes3->bits_per_sample;
+    d.channelCount = aes3->channels;
 
     CKLVObject* picture = nullptr;
     if (*package.multiple) {
@@ -212,7 +208,7 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
     case 13:
     case 14:
     case 15: {
-        const auto* h264 = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(track->stream_detector);
+        const H264Detail* h264 = track->Detail().H264();
         if (!h264)
             return MUX_E_NO_MEMORY;
         using AvcForm = DescriptorValues::AvcDescriptorForm;
@@ -265,10 +261,10 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
         return FillRgbaDescriptor(package, d, track);
     }
     case 18: {
-        const auto* vc3 = dynamic_cast<const SPL_VC3::VC3StreamDescriptor*>(track->stream_detector);
+        const SPL_VC3::VC3Hdr* vc3 = track->Detail().Vc3();
         if (!vc3)
             return MUX_E_NO_MEMORY;
-        const uint32_t id = vc3->GetHeader().compression_id;
+        const uint32_t id = vc3->compression_id;
         if (id == 1256 || id == 1270) {
             auto* d = rgba();
             if (!d)
@@ -284,10 +280,10 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
         // Only the bare-codestream detector carries the picture header the
         // descriptor is filled from; a stream in jxes frames is refused
         // before anything is made.
-        const auto* xs = dynamic_cast<const SPL_JPEGXS::JPEGXSEFrameDescriptor*>(track->stream_detector);
+        const SPL_JPEGXS::JPEGXSHdr* xs = track->Detail().JpegXs();
         if (!xs)
             return MUX_E_NO_MEMORY;
-        if (xs->GetHeader().Cpih == 0) {
+        if (xs->Cpih == 0) {
             auto* d = cdci();
             if (!d)
                 return result;

@@ -9,7 +9,6 @@
 #include "mxf/metadata/descriptor_coding_labels.h"
 #include "spl/h264/h264_sps.h"
 #include "spl/j2k/j2k_hdr_siz.h"
-#include "spl/qd_aes3/qd_aes3_stream_detector.h"
 
 namespace DescriptorValues {
 
@@ -19,10 +18,10 @@ int ComputeSoundValues(const mux_track_info* track, SoundValues* out)
 {
     if (!track || !out)
         return MUX_E_BAD_PARAMETER;
-    const auto* aes3 = dynamic_cast<const SPL_QD_AES3::QD_AES3StreamDetector*>(track->stream_detector);
+    const SPL_QD_AES3::QD_AES3Hdr* aes3 = track->Detail().Aes3();
     if (!aes3)
         return MUX_E_NO_MEMORY;
-    const auto& h = aes3->header;
+    const auto& h = *aes3;
     out->channels = track->split_audio ? 1 : h.channels;
     out->sampleRate = h.sample_rate;
     out->bitsPerSample = h.bits_per_sample;

@@ -13,9 +13,6 @@
 #include "mxf/metadata/picture_descriptors.h"
 #include "mxf/metadata/sound_data_descriptors.h"
 #include "mxf/metadata/sub_descriptors.h"
-#include "spl/h264/h264_stream_descriptor.h"
-#include "spl/jpegxs/jpegxs_frame_descriptor.h"
-#include "spl/vc3/vc3_stream_descriptor.h"
 
 namespace Tag = DescriptorTags;
 
@@ -159,7 +156,7 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
     case 13:
     case 14:
     case 15: {
-        const auto* h264 = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(track->stream_detector);
+        const H264Detail* h264 = track->Detail().H264();
         const DescriptorValues::AvcDescriptorForm form =
             DescriptorValues::ChooseAvcDescriptorForm(*track, h264 ? h264->sps.profile_idc : 0);
         if (form != DescriptorValues::AvcDescriptorForm::MpegVideo) {
@@ -192,10 +189,10 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
         created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
         break;
     case 18: {
-        const auto* vc3 = dynamic_cast<const SPL_VC3::VC3StreamDescriptor*>(track->stream_detector);
+        const SPL_VC3::VC3Hdr* vc3 = track->Detail().Vc3();
         if (!vc3)
             return MUX_E_NO_MEMORY;
-        const uint32_t id = vc3->GetHeader().compression_id;
+        const uint32_t id = vc3->compression_id;
         if (id == 1256 || id == 1270)
             created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
         else
@@ -203,10 +200,10 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
         break;
     }
     case 19: {
-        const auto* xs = dynamic_cast<const SPL_JPEGXS::JPEGXSEFrameDescriptor*>(track->stream_detector);
+        const SPL_JPEGXS::JPEGXSHdr* xs = track->Detail().JpegXs();
         if (!xs)
             return MUX_E_NO_MEMORY;
-        if (xs->GetHeader().Cpih != 0)
+        if (xs->Cpih != 0)
             created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
         else
             created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);

@@ -9,13 +9,7 @@
 #include "common/media_type.h"
 #include "mxf/metadata/picture_fill_common.h"
 #include "mxf/metadata/sub_descriptors.h"
-#include "spl/dv/dv_stream_descriptor.h"
-#include "spl/j2k/j2k_stream_descriptor.h"
-#include "spl/j2k/jp2_stream_descriptor.h"
-#include "spl/jpegxs/jpegxs_frame_descriptor.h"
-#include "spl/vc3/vc3_stream_descriptor.h"
 #include "spl/ves/ves_aspect.h"
-#include "spl/ves/ves_stream_detector.h"
 
 using namespace PictureFill;
 namespace V = DescriptorValues;
@@ -23,15 +17,11 @@ namespace L = BuilderLabels;
 
 namespace {
 
-// The SIZ marker of a JPEG 2000 or JP2 stream; null for another detector or
+// The SIZ marker of a JPEG 2000 or JP2 stream; null for another stream or
 // a SIZ that did not parse.
 const SPL_J2K::J2kHdrSIZ* J2kSiz(const mux_track_info& track)
 {
-    const SPL_J2K::J2kHdrSIZ* siz = nullptr;
-    if (const auto* j2k = dynamic_cast<const SPL_J2K::J2kStreamDescriptor*>(track.stream_detector))
-        siz = &j2k->GetSIZ();
-    else if (const auto* jp2 = dynamic_cast<const SPL_J2K::JP2StreamDescriptor*>(track.stream_detector))
-        siz = &jp2->GetSIZ();
+    const SPL_J2K::J2kHdrSIZ* siz = track.Detail().J2kSiz();
     return siz && siz->IsValid() ? siz : nullptr;
 }
 
@@ -54,7 +44,7 @@ uint64_t ToPacked(Rational r)
 
 int FillD10(CDCIPictureDescriptor& d, const mux_track_info& track)
 {
-    const auto* ves = dynamic_cast<const SPL_VES::VESStreamDetector*>(track.stream_detector);
+    const VesDetail* ves = track.Detail().Ves();
     if (!ves)
         return MUX_E_NO_MEMORY;
     d.signalStandard = 1;
@@ -184,10 +174,10 @@ void FillDvGeneric(CDCIPictureDescriptor& d, const mux_track_info& track, const 
 
 int FillDv(CDCIPictureDescriptor& d, mux_track_info& track)
 {
-    const auto* dv = dynamic_cast<const SPL_DV::DVStreamDescriptor*>(track.stream_detector);
+    const SPL_DV::DVVideoParams* dv = track.Detail().Dv();
     if (!dv)
         return MUX_E_NO_MEMORY;
-    const SPL_DV::DVVideoParams& video = dv->video;
+    const SPL_DV::DVVideoParams& video = *dv;
     d.frameLayout = video.scan_kind == 1 ? 0 : 1;
     if (d.frameLayout == 1)
         d.fieldDominance = video.scan_kind == 2 ? 2 : video.scan_kind == 3 ? 1 : 0;
@@ -253,10 +243,10 @@ int FillJ2kRgba(const DescriptorPackage& package, CRGBAEssenceDescriptor& d, con
 
 int FillVc3Cdci(CDCIPictureDescriptor& d, const mux_track_info& track)
 {
-    const auto* vc3 = dynamic_cast<const SPL_VC3::VC3StreamDescriptor*>(track.stream_detector);
+    const SPL_VC3::VC3Hdr* vc3 = track.Detail().Vc3();
     if (!vc3)
         return MUX_E_NO_MEMORY;
-    const SPL_VC3::VC3Hdr& h = vc3->GetHeader();
+    const SPL_VC3::VC3Hdr& h = *vc3;
     const uint32_t id = h.compression_id;
     const bool interlaced = (id >= 1241 && id <= 1244) || id == 1260;
     if (interlaced) {
@@ -291,10 +281,10 @@ int FillVc3Cdci(CDCIPictureDescriptor& d, const mux_track_info& track)
 
 int FillVc3Rgba(CRGBAEssenceDescriptor& d, const mux_track_info& track)
 {
-    const auto* vc3 = dynamic_cast<const SPL_VC3::VC3StreamDescriptor*>(track.stream_detector);
+    const SPL_VC3::VC3Hdr* vc3 = track.Detail().Vc3();
     if (!vc3)
         return MUX_E_NO_MEMORY;
-    const SPL_VC3::VC3Hdr& h = vc3->GetHeader();
+    const SPL_VC3::VC3Hdr& h = *vc3;
     d.frameLayout = 0;
     const uint32_t width = SPL_VC3::GetFrameWidth(h);
     SetWidths(d, width);
@@ -322,8 +312,8 @@ int FillVc3Rgba(CRGBAEssenceDescriptor& d, const mux_track_info& track)
 
 const SPL_JPEGXS::JPEGXSHdr* JpegXsHeader(const mux_track_info& track)
 {
-    const auto* xs = dynamic_cast<const SPL_JPEGXS::JPEGXSEFrameDescriptor*>(track.stream_detector);
-    return xs ? &xs->GetHeader() : nullptr;
+    const SPL_JPEGXS::JPEGXSHdr* xs = track.Detail().JpegXs();
+    return xs;
 }
 
 // Geometry, coding, aspect and container of either form; returns the

@@ -5,9 +5,7 @@
 #include "mxf/metadata/picture_fill_common.h"
 #include "mxf/metadata/sub_descriptors.h"
 #include "spl/h264/h264_aspect.h"
-#include "spl/h264/h264_stream_descriptor.h"
 #include "spl/ves/ves_aspect.h"
-#include "spl/ves/ves_stream_detector.h"
 
 using namespace PictureFill;
 namespace V = DescriptorValues;
@@ -23,7 +21,7 @@ struct Mpeg2Form {
     bool is422 = false;
 };
 
-Mpeg2Form SetMpeg2Geometry(CMPEGVideoDescriptor& d, const SPL_VES::VESStreamDetector& ves)
+Mpeg2Form SetMpeg2Geometry(CMPEGVideoDescriptor& d, const VesDetail& ves)
 {
     Mpeg2Form f;
     f.interlaced = ves.picture_coding_ext.progressive_frame == 0;
@@ -46,7 +44,7 @@ Mpeg2Form SetMpeg2Geometry(CMPEGVideoDescriptor& d, const SPL_VES::VESStreamDete
     return f;
 }
 
-void SetMpeg2Common(CMPEGVideoDescriptor& d, const SPL_VES::VESStreamDetector& ves, const Mpeg2Form& f)
+void SetMpeg2Common(CMPEGVideoDescriptor& d, const VesDetail& ves, const Mpeg2Form& f)
 {
     SetLabelSet(d, BuilderLabels::kBT709);
     d.componentDepth = 8;
@@ -64,7 +62,7 @@ int FillMpeg2(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const m
 {
     const uint32_t profile = track.profile;
     if (profile == 1 || profile == 2 || profile == 5) {
-        const auto* ves = dynamic_cast<const SPL_VES::VESStreamDetector*>(track.stream_detector);
+        const VesDetail* ves = track.Detail().Ves();
         if (!ves)
             return MUX_E_NO_MEMORY;
         TakeTrackLabel(d, &track);
@@ -106,7 +104,7 @@ UL AvcCoding(const SPL_H264::H264HdrSeqParSet& sps, const mux_track_info& track,
 int FillAvcMpeg(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const mux_track_info& track,
                 uint32_t gopLength)
 {
-    const auto* h264 = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(track.stream_detector);
+    const H264Detail* h264 = track.Detail().H264();
     if (!h264)
         return MUX_E_NO_MEMORY;
     ApplyActiveFormat(d, &track);
@@ -125,7 +123,7 @@ int FillAvcMpeg(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const
     if (g.interlaced) {
         d.SetVideoLineMap(kLineMapInterlacedHD);
         d.codedContentType = 2;
-        if (h264->slice.bottom_field_flag)
+        if (h264->bottom_field_flag)
             d.fieldDominance = 2;
     } else {
         d.SetVideoLineMap(g.width == 1280 ? kLineMapProgressive1280 : kLineMapProgressive);
@@ -152,7 +150,7 @@ int FillAvcMpeg(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const
 const SPL_H264::H264HdrSeqParSet* BeginAvcPicture(CGenericPictureDescriptor& d, const mux_track_info& track,
                                                   V::AvcGeometry* g)
 {
-    const auto* h264 = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(track.stream_detector);
+    const H264Detail* h264 = track.Detail().H264();
     if (!h264)
         return nullptr;
     ApplyActiveFormat(d, &track);
@@ -233,7 +231,7 @@ int FillAvcSubDescriptor(const DescriptorPackage&, CAVCSubDescriptor* sub, const
 {
     if (!sub || !track)
         return MUX_E_BAD_PARAMETER;
-    const auto* h264 = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(track->stream_detector);
+    const H264Detail* h264 = track->Detail().H264();
     if (!h264)
         return MUX_E_NO_MEMORY;
     const SPL_H264::H264HdrSeqParSet& sps = h264->sps;

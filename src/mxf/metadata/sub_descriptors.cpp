@@ -10,7 +10,6 @@
 #include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
-#include "spl/jpegxs/jpegxs_frame_descriptor.h"
 
 namespace Tag = DescriptorTags;
 
@@ -220,14 +219,14 @@ int AddJPEGXSSubDescriptor(CKLVObject* descriptor, const mux_track_info* track, 
         *added = nullptr;
     if (!descriptor || !track)
         return MUX_E_BAD_PARAMETER;
-    const auto* detector = dynamic_cast<const SPL_JPEGXS::JPEGXSEFrameDescriptor*>(track->stream_detector);
-    if (!detector)
+    const SPL_JPEGXS::JPEGXSHdr* xs = track->Detail().JpegXs();
+    if (!xs)
         return MUX_E_NO_MEMORY;
     CJPEGXSSubDescriptor* sub = nullptr;
     const int result = AddSubDescriptor(descriptor, DescriptorKeys::kJPEGXSSub, &sub);
     if (result < 0)
         return result;
-    const SPL_JPEGXS::JPEGXSHdr& header = detector->GetHeader();
+    const SPL_JPEGXS::JPEGXSHdr& header = *xs;
     sub->ppih = header.Ppih;
     sub->plev = static_cast<uint16_t>(header.Plev >> 8);
     sub->wf = header.Wf;

@@ -4,18 +4,16 @@
 // per reservation and file; the file writer of the output owns the records.
 // The MXF object model reads them to build descriptors, tracks and essence
 // elements.
-#ifndef QD_ENGINE_MUX_TRACK_INFO_H
-#define QD_ENGINE_MUX_TRACK_INFO_H
+#ifndef QD_MXF_MODEL_MUX_TRACK_INFO_H
+#define QD_MXF_MODEL_MUX_TRACK_INFO_H
 
 #include <cstdint>
 #include <memory>
 
 #include "common/rational.h"
 #include "mxf/klv/identifier.h"
+#include "spl/essence_detail.h"
 
-namespace SPL {
-class BaseStreamDetector;
-}
 struct mux_stream_info;
 struct mxf_meta_record;
 
@@ -63,7 +61,8 @@ struct mux_track_info {
     uint32_t descriptive_metadata = 0;  // DM tracks only
     uint32_t reserve_fill = 0;          // DM tracks only
     mxf_meta_record* reservation = nullptr;           // DM tracks only, not owned
-    SPL::BaseStreamDetector* stream_detector = nullptr;  // video and audio, not owned
+    // What the stream's detector found (video and audio), not owned.
+    const EssenceDetail* essence_detail = nullptr;
     mux_stream_info* stream = nullptr;                // not owned
     uint32_t drop_frame = 0;
     uint32_t timecode_origin = 0;
@@ -83,6 +82,13 @@ struct mux_track_info {
     uint32_t avc_container_constraint = 0;  // bit 9 of the stream's flags
     uint32_t interlaced = 0;           // bit 0 of the stream's flags
     uint32_t field_dominance = 0;      // bit 1 of the stream's flags
+
+    // The essence detail, or an empty one when the track has none.
+    const EssenceDetail& Detail() const
+    {
+        static const EssenceDetail kNone;
+        return essence_detail ? *essence_detail : kNone;
+    }
 
     // The edit rate packed as numerator (low 32 bits) and denominator.
     uint64_t PackedEditRate() const
