@@ -4,6 +4,7 @@
 
 #include "api/mux_instance.h"
 #include "api/profile_index_table.h"
+#include "common/profile_index.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ void DeriveEngineSettings(const mxf_m_settings& s, mux_engine_settings* out)
     out->file_number = static_cast<uint16_t>(s.file_number);
 
     const uint32_t index = out->profile_index;
-    if ((index == 16 || index == 17 || index == 18) && s.p2_clip_name) {
-        const size_t n = index == 18 ? 8 : 6;
+    if (IsP2Profile(index) && s.p2_clip_name) {
+        const size_t n = index == kProfileP2AvcUltra ? 8 : 6;
         std::strncpy(out->clip_name, s.p2_clip_name, n);
         out->clip_name[n] = '\0';
     }

@@ -13,6 +13,7 @@
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "common/essence_type.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ constexpr uint32_t kQueueReserve = 10;
 constexpr uint64_t kMaxUndetectedRing = 419430400;
 constexpr uint64_t kMaxWideJ2kRing = 838860800;
 constexpr uint32_t kSetUpWaitLimit = 300;  // one-second waits
-constexpr uint32_t kEssenceH264 = 13;
-constexpr uint32_t kEssenceJpeg2000 = 16;
 
 // The largest ring a set-up video input may grow to.
 uint64_t VideoRingMaximum(const mux_input* in)

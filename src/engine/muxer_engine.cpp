@@ -5,6 +5,7 @@
 #include "common/base_stream.h"
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
+#include "common/profile_index.h"
 #include "engine/muxer.h"
 #include "engine/writers/mxf_file.h"
 #include "qd_mux_mxf.h"
@@ -76,13 +77,10 @@ int CMuxerEngine::AddStream(mux_stream_info* record)
         default: break;
         }
         ++counts[kStatAll];
-        switch (record->secondary_code) {
-        case 9: case 10: case 11: case 12: case 14: case 15:
-            settings_.profile_index = record->secondary_code;
-            break;
-        default:
-            break;
-        }
+        // An H.264 stream's set-up names the XAVC form it chose.
+        const uint32_t code = record->secondary_code;
+        if (IsXavcStreamProfile(code) && code != kProfileXavcMel)
+            settings_.profile_index = code;
         mux_engine_stream stream;
         stream.detail = std::make_unique<EssenceDetail>(ReadEssenceDetail(record->detector));
         stream.info = std::move(owned);

@@ -8,6 +8,7 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
+#include "common/profile_index.h"
 #include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"
 
@@ -22,13 +23,13 @@ struct umid_kind {
 bool UmidKind(uint32_t profile, umid_kind& kind, bool& host_material)
 {
     host_material = false;
-    if (profile == 1 || profile == 21 || profile == 22)
+    if (profile == kProfileGeneric || IsAs11Profile(profile))
         kind = {5, 13, 2, 0};
-    else if (profile >= 2 && profile <= 15)
+    else if (IsSonyProfile(profile))
         kind = {5, 13, 4, 3}, host_material = true;
-    else if (profile >= 16 && profile <= 18)
+    else if (IsP2Profile(profile))
         kind = {5, 13, 2, 3}, host_material = true;
-    else if (profile == 19 || profile == 20)
+    else if (IsDciProfile(profile))
         kind = {5, 15, 2, 0};
     else
         return false;
@@ -84,7 +85,7 @@ std::unique_ptr<BasicUMID> CMuxerEngine::MakeMaterialPackageUMID()
                        BasicUMID(k.version, k.material_type, k.number_method, k.instance_method));
     if (!umid || KeepUMID(*umid, true) < 0)
         return nullptr;
-    if (profile >= 16 && profile <= 18)
+    if (IsP2Profile(profile))
         MakeP2ClipName(umid->Data());
     return umid;
 }
@@ -94,7 +95,7 @@ int CMuxerEngine::MakeP2ClipName(const uint8_t* umid)
     std::memset(p2_clip_name_, 0, sizeof p2_clip_name_);
     const uint32_t profile = settings_.profile_index;
     const std::string_view name = SettingsText(settings_.clip_name);
-    if (profile == 18) {
+    if (profile == kProfileP2AvcUltra) {
         std::memcpy(p2_clip_name_, name.data(), std::min<size_t>(name.size(), 8));
         return 0;
     }
@@ -230,7 +231,7 @@ int CMuxerEngine::BuildPackagesOPAtom()
             return MUX_E_NO_MEMORY;
         if (own && !(own->file_package_umid = Copy(*f)))
             return MUX_E_NO_MEMORY;
-        if (profile == 19 || profile == 20)
+        if (IsDciProfile(profile))
             for (const auto& [key, t] : file->Tracks())
                 if (t->kind == MUX_TRACK_TIMECODE && !(t->file_package_umid = Copy(*f)))
                     return MUX_E_NO_MEMORY;

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/mux_stream_info.h"
+#include "common/profile_index.h"
 #include "common/rational.h"
 #include "engine/writers/layout_profile_table.h"
 #include "engine/muxer.h"
@@ -42,14 +44,15 @@ bool ProfileIn(uint32_t p, std::initializer_list<uint32_t> set)
 bool VideoTypeAllowed(uint32_t profile, uint32_t type)
 {
     switch (profile) {
-    case 2: case 5: return type == 10;
-    case 3: case 6: case 16: return type == 17;
-    case 4: case 7: return type == 11;
-    case 8: case 9: case 10: case 11: case 14: return type == 14 || type == 15;
-    case 12: case 15: return type == 13;
-    case 17: return type == 14;
-    case 18: return type >= 13 && type <= 15;
-    case 19: case 20: return type == 16;
+    case kProfileXdcamHd: case kProfileXdcamSxsHd: return type == kEssenceMpeg2;
+    case kProfileXdcamDv: case kProfileXdcamSxsDv: case kProfileP2Dvcpro: return type == kEssenceDv;
+    case kProfileXdcamImx: case kProfileXdcamSxsImx: return type == kEssenceD10;
+    case kProfileXavcSxs: case kProfileXavcHdIntra: case kProfileXavc4kIntra:
+    case kProfileXavc4kMultiEssence: case kProfileXavcMel4kIntra: return IsAvcIntraEssence(type);
+    case kProfileXavcSxsLongGop: case kProfileXavcMelLongGop: return type == kEssenceH264;
+    case kProfileP2AvcIntra: return type == kEssenceAvcIntra;
+    case kProfileP2AvcUltra: return IsAvcEssence(type);
+    case kProfileDci2k: case kProfileDci4k: return type == kEssenceJpeg2000;
     default: return true;
     }
 }
@@ -141,7 +144,7 @@ int CMuxerEngine::AttachAll(uint32_t& d10_channel_sum)
     const bool op_atom = settings_.operation_pattern == 1;
     for (mux_engine_stream& entry : streams_) {
         mux_stream_info& s = *entry.info;
-        if (s.essence_type == 22)
+        if (s.essence_type == kEssenceD10Sound)
             d10_channel_sum += s.channels;
         if (s.kind == MUX_KIND_ANC || s.kind == MUX_KIND_VBI) {
             (s.kind == MUX_KIND_ANC ? settings_.has_anc : settings_.has_vbi) = 1;
@@ -208,13 +211,13 @@ int CMuxerEngine::RegisterTracks(mux_stream_info& s, const EssenceDetail& detail
 
         // P2 OP1b files always carry a data track; without an ANC stream the
         // engine makes one up.
-        if (profile == 18 && !settings_.has_anc && !context->extra_data_track_added) {
+        if (profile == kProfileP2AvcUltra && !settings_.has_anc && !context->extra_data_track_added) {
             std::unique_ptr<mux_stream_info> anc(new (std::nothrow) mux_stream_info());
             if (!anc)
                 return MUX_E_NO_MEMORY;
             anc->id = kMuxNoStream;  // stream track id 0: no input feeds it
             anc->kind = MUX_KIND_ANC;
-            anc->essence_type = 40;
+            anc->essence_type = kEssenceAnc;
             anc->frame_rate_code = s.frame_rate_code;
             anc->frame_rate = s.frame_rate;
             anc->frame_rate_num = s.frame_rate_num;
@@ -272,14 +275,15 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
     if ((counts[kFileCountAnc] || counts[kFileCountVbi]) && video == 0)
         return MUX_E_DATA_WITHOUT_VIDEO;
 
-    if (profile != 1) {
-        if (ProfileIn(profile, {4, 7})) {
+    if (profile != kProfileGeneric) {
+        if (ProfileIn(profile, {kProfileXdcamImx, kProfileXdcamSxsImx})) {
             if (video > 1 || counts[kFileCountSound] > 1)
                 return MUX_E_STREAM_COUNT;
-        } else if (profile >= 2 && profile <= 20 && profile != 13 && video > 1) {
+        } else if (profile >= kProfileXdcamHd && profile <= kProfileDci4k && profile != kProfileXavcMel &&
+                   video > 1) {
             return MUX_E_STREAM_COUNT;
         }
-        if (profile >= 2 && profile <= 20)
+        if (profile >= kProfileXdcamHd && profile <= kProfileDci4k)
             for (const auto& [key, t] : file.Tracks())
                 if (t->kind == MUX_TRACK_PICTURE && !VideoTypeAllowed(profile, t->essence_type))
                     return MUX_E_VIDEO_TYPE;
@@ -293,39 +297,41 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
         if (!t->in_this_file)
             continue;
         const uint32_t type = t->essence_type;
-        if (type == 10 || type == 16) {
+        if (type == kEssenceMpeg2 || type == kEssenceJpeg2000) {
             context.index_per_edit_unit = 1;
-        } else if (type == 18) {
+        } else if (type == kEssenceVc3) {
             layout.kag = layout.picture_item_grid = layout.sound_item_grid = 8192;
             if (t->stream && t->stream->secondary_code >= 1270)
                 context.index_per_edit_unit = 1;
-        } else if (type >= 13 && type <= 15) {
-            if (profile == 17) {
+        } else if (IsAvcEssence(type)) {
+            if (profile == kProfileP2AvcIntra) {
                 set_wrapping(2);
-            } else if (profile == 9 || profile == 11) {
+            } else if (profile == kProfileXavcHdIntra || profile == kProfileXavc4kMultiEssence) {
                 set_wrapping(1);
-            } else if (profile == 18 || ProfileIn(profile, {10, 12, 14, 15})) {
+            } else if (profile == kProfileP2AvcUltra ||
+                       ProfileIn(profile, {kProfileXavc4kIntra, kProfileXavcSxsLongGop, kProfileXavcMel4kIntra,
+                                           kProfileXavcMelLongGop})) {
                 context.index_per_edit_unit = 1;
                 set_wrapping(1);
             } else {
                 if (settings_.operation_pattern < 1 || settings_.operation_pattern > 3)
                     return MUX_E_BAD_PARAMETER;
-                if (type == 13)
+                if (type == kEssenceH264)
                     context.index_per_edit_unit = 1;
                 set_wrapping(1);
             }
         } else if (t->kind == MUX_TRACK_ANC) {
-            if (type == 41)
+            if (type == kEssenceAncFixed)
                 context.index_per_edit_unit = 1;
             set_wrapping(1);
         } else if (t->kind == MUX_TRACK_VBI) {
-            if (type == 51)
+            if (type == kEssenceVbiFixed)
                 context.index_per_edit_unit = 1;
             set_wrapping(1);
-        } else if (profile == 21 || profile == 22) {
+        } else if (IsAs11Profile(profile)) {
             context.index_per_edit_unit = 1;
             set_wrapping(1);
-        } else if (type == 19) {
+        } else if (type == kEssenceJpegXs) {
             context.index_per_edit_unit = 1;
         }
     }
@@ -334,7 +340,7 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
     case 1: {
         context.mode = 1;
         uint8_t qualifier = 0;
-        if (profile != 19 && profile != 20) {
+        if (!IsDciProfile(profile)) {
             const uint32_t essence =
                 in_file[kFileCountPicture] + in_file[kFileCountSound];
             qualifier = static_cast<uint8_t>((essence == 1 ? 0 : 2) +
@@ -376,8 +382,8 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
     if (context.mode == 3 && essence_tracks > kMuxMaxFilePackages)
         return MUX_E_STREAM_COUNT;
 
-    uint32_t body_sid = (profile >= 2 && profile <= 17) ? 2 : 1;
-    uint32_t index_sid = profile == 18 ? 101 : 1;
+    uint32_t body_sid = (profile >= kProfileXdcamHd && profile <= kProfileP2AvcIntra) ? 2 : 1;
+    uint32_t index_sid = profile == kProfileP2AvcUltra ? 101 : 1;
     for (const auto& [key, t] : file.Tracks()) {
         if (CountIndex(t->kind) > kFileCountVbi)
             continue;
@@ -397,7 +403,7 @@ int CMuxerEngine::ChooseWriters()
     const uint32_t op = settings_.operation_pattern;
     const uint32_t wrapping = settings_.wrapping;
     MuxEditUnitWriter writer = MuxEditUnitWriter::kNone;
-    if (profile == 1) {
+    if (profile == kProfileGeneric) {
         const MuxEditUnitWriter frame = op == 1   ? MuxEditUnitWriter::kOpAtomFrame
                                         : op == 2 ? MuxEditUnitWriter::kGeneric
                                                   : MuxEditUnitWriter::kOp1b;
@@ -407,14 +413,14 @@ int CMuxerEngine::ChooseWriters()
             writer = frame;
         else if (op >= 1 && op <= 3 && wrapping == 2)
             writer = clip;
-    } else if ((profile >= 2 && profile <= 7) || (profile >= 9 && profile <= 15) ||
-               profile == 21 || profile == 22) {
+    } else if ((profile >= kProfileXdcamHd && profile <= kProfileXdcamSxsImx) || IsXavcStreamProfile(profile) ||
+               IsAs11Profile(profile)) {
         writer = MuxEditUnitWriter::kGeneric;
-    } else if (profile == 16 || profile == 17) {
+    } else if (IsP2AtomProfile(profile)) {
         writer = MuxEditUnitWriter::kClip;
-    } else if (profile == 18) {
+    } else if (profile == kProfileP2AvcUltra) {
         writer = MuxEditUnitWriter::kP2Op1b;
-    } else if (profile == 19 || profile == 20) {
+    } else if (IsDciProfile(profile)) {
         writer = MuxEditUnitWriter::kOpAtomFrame;
     }
     // Profile 8 has no writer of its own.
@@ -439,7 +445,7 @@ int CMuxerEngine::SetQueueModes()
     const mux_file_context& last = *files_.rbegin()->second->Context();
     const uint32_t op = last.mode;
     const bool any_video = last.track_counts[kFileCountPicture] > 0;
-    const bool p2_op1b = settings_.profile_index == 18;
+    const bool p2_op1b = settings_.profile_index == kProfileP2AvcUltra;
     if (op == 3 && p2_op1b) {
         // The P2 OP1b groups are two seconds long; a rate without a group
         // size would leave every group empty.
@@ -449,7 +455,7 @@ int CMuxerEngine::SetQueueModes()
     }
     for (mux_engine_stream& e : streams_) {
         const mux_stream_info& s = *e.info;
-        const bool gop_coded = s.essence_type == 10 || s.essence_type == 13;
+        const bool gop_coded = s.essence_type == kEssenceMpeg2 || s.essence_type == kEssenceH264;
         if (op == 1 || op == 2) {
             e.queue_mode = gop_coded ? kQueueByGop : kQueueEachSample;
         } else if (op == 3 && !p2_op1b) {
@@ -459,8 +465,8 @@ int CMuxerEngine::SetQueueModes()
             } else {
                 e.queue_mode = kQueueFixedGroups;
                 const bool framed = s.kind == MUX_KIND_VIDEO ||
-                                    (s.kind == MUX_KIND_ANC && s.essence_type == 41) ||
-                                    (s.kind == MUX_KIND_VBI && s.essence_type == 51);
+                                    (s.kind == MUX_KIND_ANC && s.essence_type == kEssenceAncFixed) ||
+                                    (s.kind == MUX_KIND_VBI && s.essence_type == kEssenceVbiFixed);
                 e.group_size = (framed || any_video) ? 20 : 100;
             }
         } else if (op == 3) {
@@ -523,7 +529,7 @@ int CMuxerEngine::SetUpOutputs()
     bool d10_registered = false;
     for (auto it = streams_.begin(); rc >= 0 && it != streams_.end(); ++it) {
         mux_stream_info& s = *it->info;
-        if (s.essence_type == 22) {
+        if (s.essence_type == kEssenceD10Sound) {
             // The further D-10 sound streams are merged into the first one's
             // sound element and get no tracks of their own.
             if (d10_registered)
@@ -546,7 +552,7 @@ int CMuxerEngine::SetUpOutputs()
     for (auto it = files_.begin(); rc >= 0 && it != files_.end(); ++it) {
         CMXFFile& file = *it->second;
         file.SetEngineSettings(settings_);
-        if (settings_.profile_index >= 16 && settings_.profile_index <= 18)
+        if (IsP2Profile(settings_.profile_index))
             file.SetClipNameSource(p2_clip_name_);
         if (start_files_)
             rc = file.Start();

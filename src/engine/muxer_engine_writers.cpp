@@ -9,8 +9,10 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/mux_stream_info.h"
 #include "common/mux_data_block.h"
+#include "common/profile_index.h"
 #include "engine/mux_output_sample.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
@@ -29,7 +31,7 @@ bool InRange(uint32_t v, uint32_t lo, uint32_t hi)
 // Profiles whose video never asks for partition cuts at key frames.
 bool CutsAtKeyFrames(uint32_t profile)
 {
-    return !InRange(profile, 5, 12) && !InRange(profile, 19, 20);
+    return !InRange(profile, kProfileXdcamSxsHd, kProfileXavcSxsLongGop) && !IsDciProfile(profile);
 }
 
 const uint8_t kMultipleWrappingLabel[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
@@ -105,9 +107,10 @@ int CMuxerEngine::AddSystemItem(const mux_track_info& track, CMXFFile& file, CEd
         return 0;
     const uint32_t profile = settings_.profile_index;
     const uint8_t* label = nullptr;
-    if (profile == 3 || profile == 6)
+    if (profile == kProfileXdcamDv || profile == kProfileXdcamSxsDv)
         label = kMultipleWrappingLabel;
-    else if (track_label && (profile == 4 || profile == 7) && track.essence_container_label)
+    else if (track_label && (profile == kProfileXdcamImx || profile == kProfileXdcamSxsImx) &&
+             track.essence_container_label)
         label = track.essence_container_label->Data();
     // Each file's content packages count on by one on their own (OP-Atom
     // writes one file per picture track).
@@ -123,7 +126,7 @@ int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_i
                                  bool with_system_item)
 {
     const uint32_t profile = settings_.profile_index;
-    if (with_system_item && profile != 19 && profile != 20)
+    if (with_system_item && !IsDciProfile(profile))
         if (const int rc = AddSystemItem(track, file, eu, true); rc < 0)
             return rc;
     au_struct au = DefaultAuStruct();
@@ -152,7 +155,7 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
         return MUX_E_BAD_PARAMETER;
     au_struct au = DefaultAuStruct();
     OwnedBytes bytes = MakeEmptyBytes();
-    if (track.essence_type == 22 && stream->info->secondary_code == 23)
+    if (track.essence_type == kEssenceD10Sound && stream->info->secondary_code == 23)
         bytes = BuildD10SoundElement(stream_id, &au);
     else
         bytes = queues_.Take(stream_id, track.channel, &au, nullptr);
@@ -166,7 +169,7 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
     // stream it carries: its element is number 0, as its track number says.
     const bool atom = file.Context()->mode == 1;
     const uint8_t number =
-        static_cast<uint8_t>(atom ? 0 : profile == 19 || profile == 20 ? 1 : track.channel);
+        static_cast<uint8_t>(atom ? 0 : IsDciProfile(profile) ? 1 : track.channel);
     return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), count, number);
 }
 
@@ -298,8 +301,10 @@ int CMuxerEngine::WriteGeneric()
     mux_file_context& context = *file.Context();
     const uint32_t output = context.output_index;
     const uint32_t profile = settings_.profile_index;
-    const bool index = profile == 2 || profile == 5 || profile == 10 || profile == 12 ||
-                       profile == 14 || profile == 15 || context.index_per_edit_unit != 0;
+    const bool index = profile == kProfileXdcamHd || profile == kProfileXdcamSxsHd ||
+                       profile == kProfileXavc4kIntra || profile == kProfileXavcSxsLongGop ||
+                       profile == kProfileXavcMel4kIntra || profile == kProfileXavcMelLongGop ||
+                       context.index_per_edit_unit != 0;
     mux_track_info* video = nullptr;
     for (const auto& [key, t] : file.Tracks())
         if (t->in_this_file && t->kind == MUX_TRACK_PICTURE) {
@@ -367,7 +372,7 @@ int CMuxerEngine::WriteGeneric()
         if (rc >= 0)
             rc = file.PrepareDeltaEntries(eu.get());
         IndexEntry entry;
-        if (rc >= 0 && index && has_video_item && profile != 21 && profile != 22) {
+        if (rc >= 0 && index && has_video_item && !IsAs11Profile(profile)) {
             entry.temporal_offset = video_triple.temporal_offset;
             entry.key_frame_offset = video_triple.key_frame_offset;
             entry.flags = video_triple.flags;
@@ -413,7 +418,7 @@ int CMuxerEngine::WriteOPAtomFrames()
         mux_track_info* track = file->FindTrack(sid + 1, channel);
         if (!track)
             return MUX_E_NO_MEMORY;
-        const bool index = (profile == 19 || profile == 20) ? track->kind != MUX_TRACK_SOUND
+        const bool index = IsDciProfile(profile) ? track->kind != MUX_TRACK_SOUND
                                                             : file->Context()->index_per_edit_unit != 0;
         for (uint32_t unit = 0; unit < n; ++unit) {
             std::unique_ptr<CEditUnit> eu(new (std::nothrow) CEditUnit(nullptr));
@@ -759,7 +764,7 @@ int CMuxerEngine::Finish()
             break;
     }
     const uint32_t profile = settings_.profile_index;
-    if (profile == 16 || profile == 17) {
+    if (IsP2AtomProfile(profile)) {
         for (const auto& [key, output] : routing_.substream_to_output) {
             const mux_engine_stream* stream = Stream(static_cast<uint32_t>(key >> 32));
             if (!stream)
@@ -767,7 +772,7 @@ int CMuxerEngine::Finish()
             const bool video = stream->info->kind == MUX_KIND_VIDEO;
             const uint64_t frame = video ? p2_video_frame_bytes_ : p2_audio_bytes_per_sample_;
             uint64_t bytes = GetEssenceBytes(output);
-            if (video && profile == 17 && bytes != 0)
+            if (video && profile == kProfileP2AvcIntra && bytes != 0)
                 bytes -= std::min<uint64_t>(bytes, 512);
             if (frame == 0)
                 continue;  // no size to count with: the durations stay as written

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/essence_type.h"
 #include "common/mux_stream_info.h"
 #include "common/mux_data_block.h"
 #include "engine/mux_writer_choice.h"
@@ -16,25 +17,11 @@ constexpr uint8_t kPictureType_I = 1;
 constexpr uint8_t kPictureType_P = 2;
 constexpr uint8_t kPictureType_B = 3;
 
-constexpr uint32_t kEssenceMpeg2 = 10;
-constexpr uint32_t kEssenceH264 = 13;
-constexpr uint32_t kEssenceWave = 23;
-
-bool IsIntraOnlyAvc(uint32_t essence_type)
-{
-    return essence_type == 14 || essence_type == 15;
-}
-
-bool IsDataEssence(uint32_t essence_type)
-{
-    return essence_type == 40 || essence_type == 41 || essence_type == 50 || essence_type == 51;
-}
-
 // Flags of modes 1 and 4: AVC-Intra pictures are all key frames that
 // reference nothing, data elements are random access points.
 void EachSampleFlags(mux_sample& s, uint32_t essence_type)
 {
-    if (IsIntraOnlyAvc(essence_type))
+    if (IsAvcIntraEssence(essence_type))
         s.index.flags = 0xC4;
     else if (IsDataEssence(essence_type))
         s.index.flags = 0x80;
@@ -277,7 +264,7 @@ bool CMuxSampleQueues::Push(const au_struct& unit, mux_data_block* block, const 
             return false;
         const uint64_t part = size / n;
         const uint32_t bps = info.bytes_per_sample;
-        const bool interleaved = qs.essence_type == kEssenceWave;
+        const bool interleaved = qs.essence_type == kEssenceWaveSound;
         if (interleaved && bps == 0)
             return false;
         for (uint32_t c = 0; c < n; ++c) {
@@ -370,7 +357,7 @@ void CMuxSampleQueues::Insert(mux_substream_queue& q, mux_sample&& s, bool ended
         if (q.groups.empty())
             q.groups.push_back(0);
         if (s.au.type == kPictureType_I || ended) {
-            if (IsIntraOnlyAvc(type))
+            if (IsAvcIntraEssence(type))
                 s.index.flags = 0xC4;
             else if (q.open_gop_count != 0)
                 ComputeGop(q, q.open_gop_count);

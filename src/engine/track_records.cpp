@@ -4,7 +4,9 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/mux_stream_info.h"
+#include "common/profile_index.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ label_tail WithDVBytes(uint8_t b14, uint8_t b15)
 // and 6, -29 or -119 in profile 1 for what has no label.
 int DVLabel(uint32_t profile, uint32_t code, uint32_t frame_type, label_tail& out)
 {
-    const bool xdcam = profile == 3 || profile == 6;
+    const bool xdcam = profile == kProfileXdcamDv || profile == kProfileXdcamSxsDv;
     if (xdcam && code != 1)
         return MUX_E_VIDEO_TYPE;
     static constexpr uint8_t kRows[5][2] = {{0x01, 0x02}, {0x40, 0x41}, {0x50, 0x51},
@@ -57,17 +59,17 @@ int VideoLabel(const mux_stream_info& s, const EssenceDetail& detail, const mux_
     out.edit_rate_num = s.edit_rate_num;
     out.edit_rate_den = s.edit_rate_den;
     switch (s.essence_type) {
-    case 10:
-        if (p == 2 || p == 5)
+    case kEssenceMpeg2:
+        if (p == kProfileXdcamHd || p == kProfileXdcamSxsHd)
             out.label = settings.mpeg2_label_v1 == 1 ? kMpeg2FrameV1 : kMpeg2FrameV2;
-        else if (p == 1 || p == 21)
+        else if (p == kProfileGeneric || p == kProfileAs11Sd)
             out.label = kMpeg2FrameV2;
         else
             return MUX_E_VIDEO_TYPE;
         out.sets_time_addend = true;
         out.time_addend = s.frame_period > 0 ? static_cast<uint64_t>(s.frame_period) : 0;
         return 0;
-    case 11: {
+    case kEssenceD10: {
         const bool at25 = s.edit_rate_num == 25 && s.edit_rate_den == 1;
         switch (s.bit_rate) {
         case 30000000: out.label = at25 ? kD10_30_625 : kD10_30_525; return 0;
@@ -76,15 +78,15 @@ int VideoLabel(const mux_stream_info& s, const EssenceDetail& detail, const mux_
         default: return MUX_E_UNSUPPORTED_DATA;
         }
     }
-    case 13:
-    case 15:
+    case kEssenceH264:
+    case kEssenceAvcIntraUhd:
         out.label = kAvcFrame;
         return 0;
-    case 14:
+    case kEssenceAvcIntra:
         out.sets_p2_video_frame_bytes = true;
         out.sets_avc_intra_frame_size = true;
         out.avc_intra_frame_size = s.frame_size;
-        if (p == 17) {
+        if (p == kProfileP2AvcIntra) {
             out.label = kAvcClipP2;
             out.p2_video_frame_bytes = s.frame_size >= 512 ? s.frame_size - 512 : 0;
         } else {
@@ -92,22 +94,22 @@ int VideoLabel(const mux_stream_info& s, const EssenceDetail& detail, const mux_
             out.p2_video_frame_bytes = s.frame_size;
         }
         return 0;
-    case 16:
+    case kEssenceJpeg2000:
         out.label = kJpeg2000;
         return 0;
-    case 17:
-        if (p == 1 || p == 3 || p == 6)
+    case kEssenceDv:
+        if (p == kProfileGeneric || p == kProfileXdcamDv || p == kProfileXdcamSxsDv)
             return DVLabel(p, s.secondary_code, s.dv_header_value, out.label);
         out.label = kDVClip;
         out.sets_p2_video_frame_bytes = true;
         out.p2_video_frame_bytes = s.frame_size;
         return 0;
-    case 18:
+    case kEssenceVc3:
         out.label = kVC3Frame;
         out.sets_p2_video_frame_bytes = true;
         out.p2_video_frame_bytes = s.frame_size;
         return 0;
-    case 19: {
+    case kEssenceJpegXs: {
         // Interlaced content is told by the frame-rate word of the jxes
         // header; bare codestreams take the progressive label.
         const SPL_JPEGXS::JPEGXSJxesRecord* jxes = detail.Jxes();
@@ -133,25 +135,25 @@ int AudioLabel(const mux_stream_info& s, const mux_engine_settings& settings, es
     const uint32_t p = settings.profile_index;
     out.edit_rate_num = s.frame_rate_num;
     out.edit_rate_den = s.frame_rate_den;
-    if (s.essence_type == 23) {
+    if (s.essence_type == kEssenceWaveSound) {
         out.label = kWaveFrame;
         return 0;
     }
-    if (s.essence_type != 21 && s.essence_type != 22)
+    if (s.essence_type != kEssenceAes3Sound && s.essence_type != kEssenceD10Sound)
         return MUX_E_UNSUPPORTED_DATA;
-    if (p == 16 || p == 17) {
+    if (IsP2AtomProfile(p)) {
         out.label = kAes3Clip;
         out.edit_rate_num = SampleRate(s);
         out.edit_rate_den = 1;
         out.sets_p2_audio_bytes_per_sample = true;
         out.p2_audio_bytes_per_sample = s.bytes_per_sample;
-    } else if (p == 18) {
+    } else if (p == kProfileP2AvcUltra) {
         out.label = kAes3P2Op1b;
         out.edit_rate_num = SampleRate(s);
         out.edit_rate_den = 1;
     } else if (InSet(p, {4, 7, 21})) {
         out.label = kAes3D10;
-    } else if ((p >= 1 && p <= 15) || p == 22) {
+    } else if ((p >= kProfileGeneric && p <= kProfileXavcMelLongGop) || p == kProfileAs11Hd) {
         out.label = kAes3Frame;
     } else {
         return MUX_E_NO_MEMORY;
@@ -186,9 +188,9 @@ uint32_t TrackNumberBase(uint32_t kind, uint32_t profile, bool anc_track_600)
     case MUX_TRACK_PICTURE: return 100;
     case MUX_TRACK_SOUND: return 300;
     case MUX_TRACK_ANC:
-        if (profile >= 2 && profile <= 15)
+        if (IsSonyProfile(profile))
             return 600;
-        if (profile >= 16 && profile <= 18)
+        if (IsP2Profile(profile))
             return 200;
         return anc_track_600 ? 600 : 1;
     case MUX_TRACK_VBI: return 2;

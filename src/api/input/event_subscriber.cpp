@@ -7,6 +7,7 @@
 #include "api/input/stream_setup.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "common/essence_type.h"
 #include "common/media_type.h"
 #include "qd_mux_mxf.h"
 
@@ -87,7 +88,7 @@ void CEventSubscriber::OnAccessUnit(const au_struct& source)
             refused = true;
     }
 
-    if (input_->stream_info.essence_type == 14 && input_->stream_info.avc_intra_class == 0 &&
+    if (input_->stream_info.essence_type == kEssenceAvcIntra && input_->stream_info.avc_intra_class == 0 &&
         input_->stream_info.frame_size == 0)
         RegisterAvcIntraFromUnit(unit);
 
@@ -178,7 +179,8 @@ void CEventSubscriber::OnStreamInfo(const init_struct& source)
     info.throttle_state = 0;
     info.queue_limit = kInputQueueLimit;
     input_->set_up = 1;
-    const bool avc_intra_pending = info.essence_type == 14 && info.avc_intra_class == 0 && info.frame_size == 0;
+    const bool avc_intra_pending =
+        info.essence_type == kEssenceAvcIntra && info.avc_intra_class == 0 && info.frame_size == 0;
     if (!avc_intra_pending && RegisterInputStream(input_) != 0)
         return;
 

@@ -9,8 +9,10 @@
 #include "api/mux_instance.h"
 #include "api/settings_check.h"
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/frame_rate.h"
 #include "common/media_type.h"
+#include "common/profile_index.h"
 #include "common/rational.h"
 #include "engine/imuxer.h"
 #include "spl/dv/dv_stream_descriptor.h"
@@ -122,7 +124,7 @@ void SetupMpeg2StreamInfo(mux_input* input, const init_struct& r)
 {
     mux_stream_info& info = input->stream_info;
     const auto* ves = dynamic_cast<const SPL_VES::VESStreamDetector*>(r.detector);
-    info.essence_type = 10;
+    info.essence_type = kEssenceMpeg2;
     if (ves != nullptr) {
         // D-10: intra-only 4:2:2 profile at main level with the fixed
         // picture coding of the format, at 25 or 29.97 frames per second.
@@ -135,7 +137,7 @@ void SetupMpeg2StreamInfo(mux_input* input, const init_struct& r)
                                 pce.intra_vlc_format == 1 && pce.alternate_scan == 0 &&
                                 pce.repeat_first_field == 0 && pce.progressive_frame == 0;
         if (r.profile == 6 && r.level == 2 && rate_ok && picture_ok && input->owner->settings.gop < 2)
-            info.essence_type = 11;
+            info.essence_type = kEssenceD10;
         AspectFromPair(info, SPL_VES::ComputeDisplayAspectRatio(ves->seq_hdr, ves->seq_ext));
     }
     info.frame_period = static_cast<double>(r.frame_duration);
@@ -167,26 +169,26 @@ void SetupAvcStreamInfo(mux_input* input, const init_struct& r)
     const auto* desc = dynamic_cast<const SPL_H264::H264StreamDescriptor*>(r.detector);
     const SPL_H264::H264HdrSeqParSet* sps = desc != nullptr ? &desc->sps : nullptr;
 
-    info.essence_type = 13;
+    info.essence_type = kEssenceH264;
     // Long-GOP XAVC: the profile becomes its long-GOP form.
-    if ((p == 8 || p == 13) && sps != nullptr && sps->max_num_ref_frames > 0) {
-        p = p == 13 ? 15 : 12;
+    if ((p == kProfileXavcSxs || p == kProfileXavcMel) && sps != nullptr && sps->max_num_ref_frames > 0) {
+        p = p == kProfileXavcMel ? kProfileXavcMelLongGop : kProfileXavcSxsLongGop;
         info.secondary_code = p;
     }
-    if (p == 18) {
+    if (p == kProfileP2AvcUltra) {
         if (sps != nullptr && sps->max_num_ref_frames == 0)
-            info.essence_type = 14;
-    } else if (p == 8 || p == 13 || p == 17) {
-        info.essence_type = 14;
+            info.essence_type = kEssenceAvcIntra;
+    } else if (p == kProfileXavcSxs || p == kProfileXavcMel || p == kProfileP2AvcIntra) {
+        info.essence_type = kEssenceAvcIntra;
     } else if (sps != nullptr && MatchesAvcIntra(*sps)) {
-        info.essence_type = 14;
+        info.essence_type = kEssenceAvcIntra;
     }
 
-    if (info.essence_type == 14 && p != 18) {
+    if (info.essence_type == kEssenceAvcIntra && p != kProfileP2AvcUltra) {
         if (info.width <= 1920) {
-            if (p == 8) {
-                p = 9;
-                info.secondary_code = 9;
+            if (p == kProfileXavcSxs) {
+                p = kProfileXavcHdIntra;
+                info.secondary_code = kProfileXavcHdIntra;
             }
             // The size estimate is one picture's share of the signalled byte
             // rate: compared with the per-picture sizes of the classes, the
@@ -199,12 +201,12 @@ void SetupAvcStreamInfo(mux_input* input, const init_struct& r)
             }
             info.frame_size = AvcIntraFrameSize(info.width, info.frame_rate_den, estimate);
             info.avc_intra_class = AvcIntraClassFromSize(info.frame_size);
-        } else if (p == 8 || p == 13) {
-            info.essence_type = 15;
-            if (p == 8 && inst->engine_settings.xavc_multi_essence)
-                p = 11;
+        } else if (p == kProfileXavcSxs || p == kProfileXavcMel) {
+            info.essence_type = kEssenceAvcIntraUhd;
+            if (p == kProfileXavcSxs && inst->engine_settings.xavc_multi_essence)
+                p = kProfileXavc4kMultiEssence;
             else
-                p = p == 8 ? 10 : 14;
+                p = p == kProfileXavcSxs ? kProfileXavc4kIntra : kProfileXavcMel4kIntra;
             info.secondary_code = p;
             switch (inst->engine_settings.avci_class) {
             case 101: info.frame_size = kAvcIntraClass101FrameSize; info.avc_intra_class = 101; break;
@@ -218,8 +220,8 @@ void SetupAvcStreamInfo(mux_input* input, const init_struct& r)
             }
         }
     }
-    if (p == 18) {
-        info.essence_type = 15;
+    if (p == kProfileP2AvcUltra) {
+        info.essence_type = kEssenceAvcIntraUhd;
         info.avc_intra_class = 1000;
     }
     if (info.frame_size != 0)
@@ -233,7 +235,7 @@ void SetupAvcStreamInfo(mux_input* input, const init_struct& r)
 void SetupDvStreamInfo(mux_input* input, const init_struct& r)
 {
     mux_stream_info& info = input->stream_info;
-    info.essence_type = 17;
+    info.essence_type = kEssenceDv;
     info.secondary_code = r.dv_type_code;
     info.dv_header_value = r.dv_header_value;
     info.frame_size = r.element_size;
@@ -251,7 +253,7 @@ void SetupDvStreamInfo(mux_input* input, const init_struct& r)
 void SetupVc3StreamInfo(mux_input* input, const init_struct& r)
 {
     mux_stream_info& info = input->stream_info;
-    info.essence_type = 18;
+    info.essence_type = kEssenceVc3;
     info.compression_id = r.compression_id;
     info.secondary_code = r.compression_id;
     const auto* vc3 = dynamic_cast<const SPL_VC3::VC3StreamDescriptor*>(r.detector);
@@ -276,7 +278,7 @@ void SetupVc3StreamInfo(mux_input* input, const init_struct& r)
 void SetupJpegXsStreamInfo(mux_input* input, const init_struct& r)
 {
     mux_stream_info& info = input->stream_info;
-    info.essence_type = 19;
+    info.essence_type = kEssenceJpegXs;
     info.secondary_code = r.jxs_extra;
     uint32_t word = 0;
     std::memcpy(&word, r.jxs_header + 4, sizeof word);
@@ -490,7 +492,7 @@ int SetupVideoStreamInfo(mux_input* input, const init_struct& r)
     case H264: SetupAvcStreamInfo(input, r); break;
     case DV: SetupDvStreamInfo(input, r); break;
     case J2K:
-        info.essence_type = 16;
+        info.essence_type = kEssenceJpeg2000;
         info.secondary_code = 0;
         break;
     case VC3: SetupVc3StreamInfo(input, r); break;
@@ -524,13 +526,13 @@ int SetupAudioStreamInfo(mux_input* input, const init_struct& r)
     const uint32_t packing = PcmPackingForProfile(inst->settings.mplex_type, inst->settings.flags);
     input->media_type = packing;
     switch (packing) {
-    case 212: info.essence_type = 21; break;
+    case 212: info.essence_type = kEssenceAes3Sound; break;
     case 213:
-        info.essence_type = 22;
+        info.essence_type = kEssenceD10Sound;
         if (r.media_type == BWF)
             info.secondary_code = 23;
         break;
-    case 214: info.essence_type = 23; break;
+    case 214: info.essence_type = kEssenceWaveSound; break;
     default:
         cb.error_hook(cb.context, "Unsupported audio media type");
         return kStreamSetupFailed;
@@ -552,7 +554,7 @@ int SetupAudioStreamInfo(mux_input* input, const init_struct& r)
         if (r.detector != nullptr) {
             info.detector = r.detector;
         } else {
-            const uint32_t kind = info.essence_type == 22 ? 11 : 12;
+            const uint32_t kind = info.essence_type == kEssenceD10Sound ? 11 : 12;
             info.detector = new (std::nothrow)
                 SPL_QD_AES3::QD_AES3StreamDetector(kind, r.sample_rate, r.bits_per_sample, r.channels);
             if (info.detector == nullptr) {
@@ -678,7 +680,8 @@ bool AllInputsSetUp(mux_instance* inst)
             continue;
         if (!in->set_up && !in->ended)
             all = false;
-        else if (in->stream_info.essence_type == 14 && in->stream_info.avc_intra_class <= 0 && !in->ended)
+        else if (in->stream_info.essence_type == kEssenceAvcIntra && in->stream_info.avc_intra_class <= 0 &&
+                 !in->ended)
             all = false;
     }
     OsLockLeave(&inst->output_lock);

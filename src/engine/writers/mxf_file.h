@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/essence_type.h"
 #include "engine/mux_engine_settings.h"
 #include "mxf/model/mux_track_info.h"
 #include "engine/writers/mux_file_context.h"
@@ -29,8 +30,8 @@ struct mxf_meta_record;
 // ends an index slice, and their files are indexed edit unit by edit unit.
 inline constexpr bool IsVariableSizeEssence(uint32_t type)
 {
-    return type == 10 || type == 12 || type == 13 || type == 15 || type == 16 || type == 41 ||
-           type == 51;
+    return type == kEssenceMpeg2 || type == 12 || type == kEssenceH264 || type == kEssenceAvcIntraUhd || type == kEssenceJpeg2000 || type == kEssenceAncFixed ||
+           type == kEssenceVbiFixed;
 }
 
 // Value length of a clip-wrapped element until the end of the file: the

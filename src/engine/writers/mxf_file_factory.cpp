@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/profile_index.h"
 #include "engine/writers/mxf_file_as11.h"
 #include "engine/writers/mxf_file_dci.h"
 #include "engine/writers/mxf_file_op1b.h"
@@ -11,17 +12,17 @@
 
 MxfFileClass ChooseFileClass(uint32_t profile_index, uint32_t operation_pattern)
 {
-    if (profile_index >= 2 && profile_index <= 15)
+    if (IsSonyProfile(profile_index))
         return MxfFileClass::kSony;
-    if (profile_index == 16 || profile_index == 17)
+    if (IsP2AtomProfile(profile_index))
         return MxfFileClass::kPanasonic;
-    if (profile_index == 18)
+    if (profile_index == kProfileP2AvcUltra)
         return MxfFileClass::kPanasonicOp1B;
-    if (profile_index == 19 || profile_index == 20)
+    if (IsDciProfile(profile_index))
         return MxfFileClass::kDCI;
     if (operation_pattern == 3)
         return MxfFileClass::kOp1B;
-    if (profile_index == 21 || profile_index == 22)
+    if (IsAs11Profile(profile_index))
         return MxfFileClass::kAS11;
     return MxfFileClass::kGeneric;
 }

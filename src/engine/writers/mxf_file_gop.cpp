@@ -1,5 +1,6 @@
 #include "engine/writers/mxf_file_gop.h"
 
+#include "common/essence_type.h"
 #include "mxf/partition/data_item.h"
 #include "mxf/partition/edit_unit.h"
 
@@ -11,7 +12,7 @@ void CGopCounters::Update(CEditUnit& eu)
     const mux_picture_info& info = eu.GetPictureInfo();
     const uint64_t value = item->GetValueLength();
     const uint64_t size = value > info.picture_offset ? value - info.picture_offset : 0;
-    if (!(eu.GetEssenceType() == 14 && info.picture_offset == 0) && size > stats_.max_picture_size)
+    if (!(eu.GetEssenceType() == kEssenceAvcIntra && info.picture_offset == 0) && size > stats_.max_picture_size)
         stats_.max_picture_size = static_cast<uint32_t>(size);
     if (info.field_picture == 0)
         stats_.frame_picture_seen = 1;

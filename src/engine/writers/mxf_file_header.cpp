@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/media_type.h"
 #include "engine/meta_reservations.h"
 #include "engine/muxer_engine.h"
@@ -189,29 +190,29 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
         uint32_t cbr_size = 0;
         bool has_size = false;
         switch (t->essence_type) {
-        case 10:
+        case kEssenceMpeg2:
             tail = clip ? Tail(0x15, 1, 6, 0) : Tail(0x15, 1, 5, 0);
             clip_tail = Tail(0x15, 1, 6, 0);
             sets_rate = true;
             break;
-        case 11:
+        case kEssenceD10:
             tail = Tail(0x05, 1, 1, 0);
             sets_rate = sets_cbr = true;
             break;
-        case 13: case 14: case 15:
+        case kEssenceH264: case kEssenceAvcIntra: case kEssenceAvcIntraUhd:
             tail = clip ? Tail(0x15, 1, 6, 0) : Tail(0x15, 1, 5, 0);
             clip_tail = Tail(0x15, 1, 6, 0);
             sets_rate = sets_cbr = true;
             cbr_size = engine_ ? engine_->AvcIntraFrameSize() : 0;
             has_size = true;
             break;
-        case 16:
+        case kEssenceJpeg2000:
             // The track number is the tail of the clip element's key.
             tail = clip ? Tail(0x15, 1, 9, 1) : Tail(0x15, 1, 8, 1);
             clip_tail = Tail(0x15, 1, 9, 1);
             sets_rate = true;
             break;
-        case 17:
+        case kEssenceDv:
             tail = clip ? Tail(0x18, 1, 2, 0) : Tail(0x18, 1, 1, 0);
             clip_tail = Tail(0x18, 1, 2, 0);
             sets_rate = sets_cbr = true;
@@ -223,7 +224,7 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
                 last_edit_unit_size_ = cbr_size;
             }
             break;
-        case 18:
+        case kEssenceVc3:
             tail = clip ? Tail(0x15, 1, 0x0D, 0) : Tail(0x15, 1, 0x0C, 0);
             clip_tail = Tail(0x15, 1, 0x0D, 0);
             sets_rate = sets_cbr = true;
@@ -233,20 +234,20 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
                 last_edit_unit_size_ = cbr_size;
             }
             break;
-        case 19:
+        case kEssenceJpegXs:
             // The clip element carries the element key of its own tail.
             tail = (clip || IsInterlacedStream(t)) ? Tail(0x15, 2, 0x1A, 0) : Tail(0x15, 1, 0x1A, 0);
             clip_tail = Tail(0x15, 2, 0x1A, 0);
             sets_rate = true;
             break;
-        case 21:
+        case kEssenceAes3Sound:
             tail = mode == 1 ? Tail(0x16, 1, 3, 0) : Tail(0x16, static_cast<uint8_t>(a), 3, nm1);
             sets_rate = sets_cbr = !picture_with_essence;
             break;
-        case 22:
+        case kEssenceD10Sound:
             tail = Tail(0x06, 1, 0x10, 0);
             break;
-        case 23:
+        case kEssenceWaveSound:
             if (clip) {
                 tail = Tail(0x16, 1, 2, nm1);
                 clip_tail = Tail(0x16, 1, 2, 0);
@@ -260,11 +261,11 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             }
             sets_rate = sets_cbr = !picture_with_essence;
             break;
-        case 40: case 41:
+        case kEssenceAnc: case kEssenceAncFixed:
             tail = Tail(0x17, 1, 2, 1);
             sets_rate = !picture_with_essence;
             break;
-        case 50: case 51:
+        case kEssenceVbi: case kEssenceVbiFixed:
             tail = Tail(0x17, 1, 1, 1);
             sets_rate = !picture_with_essence;
             break;
@@ -292,7 +293,7 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
         if ((rc = fp->CreateDescriptor(t, context_->multiple_essence_containers != 0, true,
                                        settings_.gop)) < 0)
             return rc;
-        if (t->essence_type != 22) {
+        if (t->essence_type != kEssenceD10Sound) {
             if (t->essence_container_label) {
                 header->AddEssenceContainer(t->essence_container_label->Data());
                 if (!essence_containers_->Contains(t->essence_container_label->Data()))
@@ -410,7 +411,7 @@ int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
                     file_descriptor->containerDuration = duration;
                 if (auto* mpeg = dynamic_cast<CMPEGVideoDescriptor*>(d))
                     mpeg->UpdateFromStreamStats(&stats);
-                if (t->essence_type >= 13 && t->essence_type <= 15)
+                if (IsAvcEssence(t->essence_type))
                     if (auto* avc = FindAVCSubDescriptor(d))
                         avc->UpdateFromStreamStats(&stats);
                 break;
@@ -425,11 +426,11 @@ int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
             continue;
         const char* name = nullptr;
         switch (t->essence_type) {
-        case 21: name = "AES3AudioDescriptor"; break;
-        case 22: name = "GenericSoundDescriptor"; break;
-        case 23: name = "WaveAudioDescriptor"; break;
-        case 40: case 41: name = "ANCDataDescriptor"; break;
-        case 50: case 51: name = "VBIDataDescriptor"; break;
+        case kEssenceAes3Sound: name = "AES3AudioDescriptor"; break;
+        case kEssenceD10Sound: name = "GenericSoundDescriptor"; break;
+        case kEssenceWaveSound: name = "WaveAudioDescriptor"; break;
+        case kEssenceAnc: case kEssenceAncFixed: name = "ANCDataDescriptor"; break;
+        case kEssenceVbi: case kEssenceVbiFixed: name = "VBIDataDescriptor"; break;
         default: break;
         }
         if (!name)

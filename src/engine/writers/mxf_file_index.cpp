@@ -4,6 +4,8 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
+#include "common/profile_index.h"
 #include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"
 #include "mxf/klv/key_dictionary.h"
@@ -89,10 +91,10 @@ int CMXFFile::AddIndexEntry(const IndexEntry& entry, mux_track_info* track)
         if (track) {
             partition->SetIndexSID(track->index_sid);
             partition->SetIndexedBodySID(track->body_sid);
-        } else if (profile == 1 && context_ && context_->mode == 2) {
+        } else if (profile == kProfileGeneric && context_ && context_->mode == 2) {
             partition->SetIndexSID(1);
             partition->SetIndexedBodySID(1);
-        } else if (profile >= 2 && profile <= 15) {
+        } else if (IsSonyProfile(profile)) {
             partition->SetIndexSID(1);
             partition->SetIndexedBodySID(2);
         }
@@ -110,7 +112,7 @@ int CMXFFile::AddIndexEntry(const IndexEntry& entry, mux_track_info* track)
 int CMXFFile::PrepareDeltaEntries(CEditUnit* eu)
 {
     const uint32_t profile = Profile();
-    if (!eu || !context_ || (profile != 1 && profile != 21 && profile != 22))
+    if (!eu || !context_ || (profile != kProfileGeneric && !IsAs11Profile(profile)))
         return 0;
     CBasePartition* partition = nullptr;
     if (!context_->index_per_edit_unit)
@@ -151,8 +153,9 @@ int CMXFFile::BuildDeltaEntries(CIndexTable* segment, CEditUnit* eu)
         if (!item)
             continue;
         const uint32_t type = item->GetEssenceKind();
-        const bool new_slice = IsVariableSizeEssence(type) || (profile == 10 && type >= 10 && type <= 18);
-        const bool reordered = type == 10 || type == 12 || type == 13;
+        const bool new_slice = IsVariableSizeEssence(type) ||
+                               (profile == kProfileXavc4kIntra && type >= kEssenceMpeg2 && type <= kEssenceVc3);
+        const bool reordered = type == kEssenceMpeg2 || type == 12 || type == kEssenceH264;
         const uint8_t slice = deltas->AddDelta(static_cast<uint32_t>(item->CalcTotalLength(true)),
                                                new_slice, reordered);
         item->SetSlice(slice);
@@ -162,7 +165,7 @@ int CMXFFile::BuildDeltaEntries(CIndexTable* segment, CEditUnit* eu)
                 t->slice_number = slice;
     }
     segment->SetSliceCount(static_cast<uint8_t>(deltas->GetSliceCount()));
-    if (profile == 21 || profile == 22) {
+    if (IsAs11Profile(profile)) {
         uint64_t total = 0;
         for (uint32_t i = 0; i < eu->GetChildCount(); ++i)
             total += eu->GetChild(i)->GetTotalLength();
@@ -214,7 +217,7 @@ int CMXFFile::WriteFooter()
         }
     }
     const bool constant_size = !context_->index_per_edit_unit;
-    if ((constant_size && (profile == 1 || profile == 21 || profile == 22)) || !body_) {
+    if ((constant_size && (profile == kProfileGeneric || IsAs11Profile(profile))) || !body_) {
         if ((rc = NewBodyPartition(0)) < 0)
             return rc;
         partition_start_ = GetOutputPosition(output);

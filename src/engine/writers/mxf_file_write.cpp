@@ -6,6 +6,8 @@
 
 #include "common/base_stream.h"
 #include "common/error_codes.h"
+#include "common/essence_type.h"
+#include "common/profile_index.h"
 #include "engine/mux_output_sample.h"
 #include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"
@@ -48,7 +50,7 @@ mux_partition_rule PartitionRule(uint32_t essence_type, uint32_t rate_numerator)
 {
     mux_partition_rule rule{0, 300};
     const uint32_t n = rate_numerator;
-    if (essence_type == 10 || essence_type == 13) {
+    if (essence_type == kEssenceMpeg2 || essence_type == kEssenceH264) {
         const bool twelve = n == 24000 || n == 24 || n == 25 || n == 50 || n == 60 ||
                             n == 25000 || n == 60000;
         rule.gop_step = twelve ? 12 : 15;
@@ -100,7 +102,8 @@ int CMXFFile::AddEssenceContainers(CBasePartition* partition)
     for (uint32_t i = 0; i < essence_containers_->GetCount(); ++i)
         partition->AddEssenceContainer(essence_containers_->GetElement(i)->Data());
     const uint32_t profile = Profile();
-    if (context_ && context_->multiple_essence_containers && profile != 4 && profile != 7)
+    if (context_ && context_->multiple_essence_containers && profile != kProfileXdcamImx &&
+        profile != kProfileXdcamSxsImx)
         partition->AddEssenceContainer(kMultipleWrappingLabel);
     return 0;
 }
@@ -156,7 +159,7 @@ int CMXFFile::WriteObject(CKLVObject* object, int64_t offset)
     CBaseStream* stream = engine_->ByteStream();
     if (!stream)
         return MUX_E_BAD_PARAMETER;
-    const bool keeps_own = Profile() == 18 && std::strcmp(object->GetName(), "EditUnit") == 0;
+    const bool keeps_own = Profile() == kProfileP2AvcUltra && std::strcmp(object->GetName(), "EditUnit") == 0;
     if (!keeps_own)
         object->SetSettings(context_->layout.get());
     if (clip_)
@@ -179,7 +182,7 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         return MUX_E_BAD_PARAMETER;
     mxf_layout_settings* layout = context_->layout.get();
     partition->SetSettings(layout);
-    if (Profile() == 18 && std::strcmp(partition->GetName(), "BodyIndexPartition") == 0)
+    if (Profile() == kProfileP2AvcUltra && std::strcmp(partition->GetName(), "BodyIndexPartition") == 0)
         if (CIndexTable* last = partition->GetLastIndexTable())
             last->SetKAG(4);
     const uint8_t kind = PackKind(partition);
@@ -208,17 +211,17 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         return md ? md->CalcTotalLength(true) : 0;
     };
     if (kind == 2) {
-        if (profile == 16 || profile == 17) {
+        if (IsP2AtomProfile(profile)) {
             uint64_t index = 0;
-            for (uint32_t i = 0; i < (profile == 17 ? 2u : 1u); ++i)
+            for (uint32_t i = 0; i < (profile == kProfileP2AvcIntra ? 2u : 1u); ++i)
                 if (CIndexTable* t = partition->GetIndexTable(i))
                     index += t->CalcTotalLength(true);
             fill = PartitionFillLength(0x7F6C, measured, 0, ber);
             partition->SetIndexByteCount(index + fill);
-        } else if (profile == 18) {
+        } else if (profile == kProfileP2AvcUltra) {
             fill = PartitionFillLength(0x20000, measured, 0, ber);
             partition->SetHeaderByteCount(header_metadata_length() + fill);
-        } else if (profile == 10 || profile == 12) {
+        } else if (profile == kProfileXavc4kIntra || profile == kProfileXavcSxsLongGop) {
             if (CIndexTable* last = partition->GetLastIndexTable())
                 last->SetKAG(1);
             const uint64_t x = partition->GetIndexTablesSize();
@@ -230,11 +233,11 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
                 fill = PartitionFillLength(t, x, grid, ber);
                 partition->SetIndexByteCount(x + fill);
             }
-        } else if (profile == 21 || profile == 22) {
+        } else if (IsAs11Profile(profile)) {
             fill = 8192;
             partition->SetHeaderByteCount(header_metadata_length() + fill);
         }
-    } else if ((profile == 21 || profile == 22) && partition->GetIndexTableCount() != 0) {
+    } else if (IsAs11Profile(profile) && partition->GetIndexTableCount() != 0) {
         const uint64_t x = partition->GetIndexTablesSize();
         const uint64_t v = std::max<uint64_t>(partition->GetReservedIndexSize(), x);
         const uint64_t grid = std::max<uint64_t>(layout->kag, kKLVKeyLength + ber);
@@ -349,7 +352,7 @@ int CMXFFile::WriteEditUnit(CEditUnit* eu, uint32_t frame_count, uint32_t drop_f
     eu->SetTimecode(frame_count, drop_frame);
     time_sum_ += time_addend_;
     // Measured with the settings it is written with (WriteObject).
-    if (Profile() != 18)
+    if (Profile() != kProfileP2AvcUltra)
         eu->SetSettings(context_->layout.get());
     const uint64_t total = eu->CalcTotalLength(true);
     ++edit_units_in_partition_;
@@ -378,7 +381,7 @@ int CMXFFile::WriteEditUnit(CEditUnit* eu, uint32_t frame_count, uint32_t drop_f
 int CMXFFile::CutPartition(uint32_t body_sid, mux_track_info* track, uint32_t step)
 {
     const uint32_t profile = Profile();
-    if (profile == 21 || profile == 22 || !context_)
+    if (IsAs11Profile(profile) || !context_)
         return 0;
     const uint32_t mode = context_->mode;
     if (mode == 2 && settings_.disable_segmentation)

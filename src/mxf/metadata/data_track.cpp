@@ -3,6 +3,7 @@
 #include "common/base_stream.h"
 #include "common/error_codes.h"
 #include "common/meta_records.h"
+#include "common/profile_index.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/header_links.h"
@@ -64,7 +65,7 @@ int CDataTrack::Build()
     trackSet_->SetSequence(sequence_->GetInstanceUID());
 
     // P2 OP-Atom material tracks start with a filler over the clip's start.
-    if ((profile == 16 || profile == 17) && material && !timecode && !descriptiveMetadata_ && r.start_duration != 0)
+    if (IsP2AtomProfile(profile) && material && !timecode && !descriptiveMetadata_ && r.start_duration != 0)
         startFiller_ = AddFiller(dataDefinition_.Data(), r.start_duration);
 
     if (reservation) {
@@ -85,10 +86,10 @@ int CDataTrack::Build()
         component_->timecode = true;
         component_->halfRateFirst = r.half_rate_timecode_first != 0;
         component_->halfRateSecond = r.half_rate_timecode_second != 0;
-        trackSet_->trackNumber = profile == 18 && material ? 1 : 0;
+        trackSet_->trackNumber = profile == kProfileP2AvcUltra && material ? 1 : 0;
     } else {
         component_ = Link(new CDataSourceClipSet(kSourceClipKey.data(), this));
-        const bool numbered = !material || profile == 16 || profile == 17 || profile == 21 || profile == 22;
+        const bool numbered = !material || IsP2AtomProfile(profile) || IsAs11Profile(profile);
         trackSet_->trackNumber = numbered ? r.track_number : 0;
     }
     sequence_->AddComponent(component_);

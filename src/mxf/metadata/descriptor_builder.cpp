@@ -3,6 +3,8 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
+#include "common/profile_index.h"
 #include "mxf/klv/colorimetry_labels.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/descriptor_labels.h"
@@ -59,7 +61,7 @@ int FillAes3(CAES3AudioDescriptor& d, const mux_track_info& track)
     d.quantizationBits = v.bitsPerSample;
     d.blockAlign = v.blockAlign;
     d.avgBps = v.avgBps;
-    if (track.profile >= 5 && track.profile <= 12)
+    if (track.profile >= kProfileXdcamSxsHd && track.profile <= kProfileXavcSxsLongGop)
         d.sampleRate = PictureFill::Packed(48000, 1);
     return 0;
 }
@@ -173,11 +175,11 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
                                                       "WaveAudioDescriptor", soundRate, &result);
     };
     switch (track->essence_type) {
-    case 40:
-    case 41:
-    case 50:
-    case 51: {
-        const bool anc = track->essence_type < 50;
+    case kEssenceAnc:
+    case kEssenceAncFixed:
+    case kEssenceVbi:
+    case kEssenceVbiFixed: {
+        const bool anc = track->essence_type < kEssenceVbi;
         CLeafFileDescriptor* d = nullptr;
         if (anc)
             d = ObtainDescriptor<CANCDataDescriptor>(package, *track, inMultiple, DescriptorKeys::kANCData,
@@ -191,23 +193,23 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             d->SetEssenceContainer(anc ? EssenceContainerLabels::kANCData : EssenceContainerLabels::kVBIData);
         return 0;
     }
-    case 10: {
+    case kEssenceMpeg2: {
         auto* d = mpeg();
         if (!d)
             return result;
         d->essenceContainer.SetBytes(EssenceContainerLabels::kMPEGES);
         return FillMpegVideoDescriptor(package, d, track, gopLength);
     }
-    case 11:
-    case 17: {
+    case kEssenceD10:
+    case kEssenceDv: {
         auto* d = cdci();
         if (!d)
             return result;
         return FillCdciDescriptor(package, d, track);
     }
-    case 13:
-    case 14:
-    case 15: {
+    case kEssenceH264:
+    case kEssenceAvcIntra:
+    case kEssenceAvcIntraUhd: {
         const H264Detail* h264 = track->Detail().H264();
         if (!h264)
             return MUX_E_NO_MEMORY;
@@ -217,8 +219,9 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             auto* d = mpeg();
             if (!d)
                 return result;
-            d->essenceContainer.SetBytes(track->profile == 17 ? EssenceContainerLabels::kAVCVersion1
-                                                              : EssenceContainerLabels::kAVC);
+            d->essenceContainer.SetBytes(track->profile == kProfileP2AvcIntra
+                                             ? EssenceContainerLabels::kAVCVersion1
+                                             : EssenceContainerLabels::kAVC);
             return FillMpegVideoDescriptor(package, d, track, gopLength);
         }
         CGenericPictureDescriptor* picture = nullptr;
@@ -246,8 +249,8 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             return FillCdciDescriptor(package, static_cast<CDCIPictureDescriptor*>(picture), track);
         return FillRgbaDescriptor(package, static_cast<CRGBAEssenceDescriptor*>(picture), track);
     }
-    case 16: {
-        if (track->profile == 1 && track->stream && track->stream->secondary_code == 0) {
+    case kEssenceJpeg2000: {
+        if (track->profile == kProfileGeneric && track->stream && track->stream->secondary_code == 0) {
             auto* d = cdci();
             if (!d)
                 return result;
@@ -260,7 +263,7 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             return r;
         return FillRgbaDescriptor(package, d, track);
     }
-    case 18: {
+    case kEssenceVc3: {
         const SPL_VC3::VC3Hdr* vc3 = track->Detail().Vc3();
         if (!vc3)
             return MUX_E_NO_MEMORY;
@@ -276,7 +279,7 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             return result;
         return FillCdciDescriptor(package, d, track);
     }
-    case 19: {
+    case kEssenceJpegXs: {
         // Only the bare-codestream detector carries the picture header the
         // descriptor is filled from; a stream in jxes frames is refused
         // before anything is made.
@@ -298,8 +301,8 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             return r;
         return FillRgbaDescriptor(package, d, track);
     }
-    case 21:
-        if (track->profile == 22) {
+    case kEssenceAes3Sound:
+        if (track->profile == kProfileAs11Hd) {
             auto* d = wave();
             if (!d)
                 return result;
@@ -314,7 +317,7 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
             d->SetEssenceContainer(trackLabel);
             return FillAes3(*d, *track);
         }
-    case 22: {
+    case kEssenceD10Sound: {
         auto* d = ObtainDescriptor<CGenericSoundDescriptor>(package, *track, inMultiple,
                                                             DescriptorKeys::kGenericSound, "GenericSoundDescriptor",
                                                             soundRate, &result);
@@ -323,7 +326,7 @@ int CreateTrackDescriptor(const DescriptorPackage& package, mux_track_info* trac
         d->SetEssenceContainer(trackLabel);
         return FillD10Sound(package, *d, *track);
     }
-    case 23: {
+    case kEssenceWaveSound: {
         auto* d = wave();
         if (!d)
             return result;

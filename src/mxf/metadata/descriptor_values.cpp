@@ -5,6 +5,7 @@
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
+#include "common/profile_index.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_coding_labels.h"
 #include "spl/h264/h264_sps.h"
@@ -44,9 +45,9 @@ uint64_t TrackSoundRate(const mux_track_info& track)
 AvcDescriptorForm ChooseAvcDescriptorForm(const mux_track_info& track, uint8_t profileIdc)
 {
     const uint32_t p = track.profile;
-    if (p == 18 || (p == 1 && track.avc_container_constraint != 0))
+    if (p == kProfileP2AvcUltra || (p == kProfileGeneric && track.avc_container_constraint != 0))
         return profileIdc == 44 ? AvcDescriptorForm::Rgba : AvcDescriptorForm::Cdci;
-    if (p >= 10 && p <= 15)
+    if (p >= kProfileXavc4kIntra && p <= kProfileXavcMelLongGop)
         return AvcDescriptorForm::Cdci;
     return AvcDescriptorForm::MpegVideo;
 }
@@ -226,7 +227,7 @@ AvcBitRates AvcBitRatesFromHrd(uint32_t rate, uint32_t profileIndex)
     AvcBitRates r;
     if (rate < 1024)
         return r;
-    if (profileIndex != 18) {
+    if (profileIndex != kProfileP2AvcUltra) {
         r.maximum = rate;
         return r;
     }

@@ -7,6 +7,7 @@
 #include "common/base_stream.h"
 #include "common/error_codes.h"
 #include "common/meta_records.h"
+#include "common/profile_index.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/dark_metadata_packet.h"
@@ -26,18 +27,13 @@ const uint8_t* Key(const char* name)
     return KeyDictionary::GetKeyByName(name);
 }
 
-bool LegacyVersionProfile(uint32_t profile)
-{
-    return profile == 2 || profile == 3 || profile == 4 || profile == 19 || profile == 20;
-}
-
 // The grid that the header partition pack and the header metadata together
 // end on, counted from the pack; 0 for profiles aligned on their KAG.
 uint32_t PartitionGrid(uint32_t profile)
 {
-    if (profile == 9)
+    if (profile == kProfileXavcHdIntra)
         return 65536;
-    if (profile >= 10 && profile <= 15)
+    if (profile >= kProfileXavc4kIntra && profile <= kProfileXavcMelLongGop)
         return 524288;
     return 0;
 }
@@ -64,7 +60,7 @@ CHeaderMetadata::CHeaderMetadata(CKLVObject* owner, const std::vector<const Basi
     if (const uint32_t type = PrimerTypeForProfile(profile); type != 0)
         primer_->SetPrimerType(type);
     preface_ = Link(new CPrefaceSet(Key("PrefaceSet"), this));
-    if (LegacyVersionProfile(profile))
+    if (IsVersion12Profile(profile))
         preface_->SetVersion(kPrefaceVersionLegacy);
     identification_ = Link(new CIdentificationSet(Key("IdentificationSet"), this));
     contentStorage_ = Link(new CContentStorageSet(Key("ContentStorageSet"), this));
@@ -77,7 +73,7 @@ CHeaderMetadata::CHeaderMetadata(CKLVObject* owner, const std::vector<const Basi
         package->SetHeaderPartition(headerPartition_);
         package->SetPackageUID(umid ? umid->Data() : nullptr);
     }
-    uint32_t bodySID = (profile >= 2 && profile <= 17) ? 2 : 1;
+    uint32_t bodySID = (profile >= kProfileXdcamHd && profile <= kProfileP2AvcIntra) ? 2 : 1;
     for (const BasicUMID* umid : filePackages) {
         CPackageSet* package = Link(new CPackageSet(kFilePackageKey.data(), this));
         filePackages_.push_back(package);
@@ -94,7 +90,7 @@ CHeaderMetadata::CHeaderMetadata(CKLVObject* owner, const std::vector<const Basi
             contentStorage_->AddPackage(p->GetInstanceUID());
         for (CPackageSet* p : filePackages_)
             contentStorage_->AddPackage(p->GetInstanceUID());
-        const uint32_t firstIndexSID = profile == 18 ? 101 : 1;
+        const uint32_t firstIndexSID = profile == kProfileP2AvcUltra ? 101 : 1;
         for (size_t i = 0; i < essenceContainers_.size(); ++i) {
             CEssenceContainerSet* set = essenceContainers_[i];
             contentStorage_->AddEssenceContainerData(set->GetInstanceUID());
@@ -115,7 +111,7 @@ void CHeaderMetadata::SetSettings(const mxf_layout_settings* settings)
 {
     CKLVObjectsContainer::SetSettings(settings);
     switch (settings_.profile_index) {
-    case 16: case 17: case 19: case 20:
+    case kProfileP2Dvcpro: case kProfileP2AvcIntra: case kProfileDci2k: case kProfileDci4k:
         if (!filePackages_.empty())
             preface_->SetPrimaryPackage(filePackages_.front()->GetInstanceUID());
         break;

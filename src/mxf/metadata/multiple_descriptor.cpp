@@ -4,7 +4,9 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/mux_stream_info.h"
+#include "common/profile_index.h"
 #include "common/rational.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
@@ -132,30 +134,30 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
     const uint8_t* trackLabel = track->essence_container_label ? track->essence_container_label->Data() : nullptr;
 
     switch (track->essence_type) {
-    case 40:
-    case 41:
+    case kEssenceAnc:
+    case kEssenceAncFixed:
         created = leaf(NewDescriptor<CANCDataDescriptor>(DescriptorKeys::kANCData, this), editRate,
                        EssenceContainerLabels::kANCData);
         break;
-    case 50:
-    case 51:
+    case kEssenceVbi:
+    case kEssenceVbiFixed:
         created = leaf(NewDescriptor<CVBIDataDescriptor>(DescriptorKeys::kVBIData, this), editRate,
                        EssenceContainerLabels::kVBIData);
         break;
-    case 10:
+    case kEssenceMpeg2:
         created = picture(NewDescriptor<CMPEGVideoDescriptor>(DescriptorKeys::kMPEGVideo, this),
                           EssenceContainerLabels::kMPEGES);
         break;
-    case 11:
+    case kEssenceD10:
         // D-10: its essence container covers picture and sound, so it is
         // the container of the whole package.
         created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
         if (created && trackLabel)
             essenceContainer.SetBytes(trackLabel);
         break;
-    case 13:
-    case 14:
-    case 15: {
+    case kEssenceH264:
+    case kEssenceAvcIntra:
+    case kEssenceAvcIntraUhd: {
         const H264Detail* h264 = track->Detail().H264();
         const DescriptorValues::AvcDescriptorForm form =
             DescriptorValues::ChooseAvcDescriptorForm(*track, h264 ? h264->sps.profile_idc : 0);
@@ -174,21 +176,21 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
                                   EssenceContainerLabels::kAVC);
         } else {
             created = picture(NewDescriptor<CMPEGVideoDescriptor>(DescriptorKeys::kMPEGVideo, this),
-                              track->profile == 17 ? EssenceContainerLabels::kAVCVersion1
-                                                   : EssenceContainerLabels::kAVC);
+                              track->profile == kProfileP2AvcIntra ? EssenceContainerLabels::kAVCVersion1
+                                                                   : EssenceContainerLabels::kAVC);
         }
         break;
     }
-    case 16:
-        if (track->profile == 1 && track->stream && track->stream->secondary_code == 0)
+    case kEssenceJpeg2000:
+        if (track->profile == kProfileGeneric && track->stream && track->stream->secondary_code == 0)
             created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
         else
             created = picture(NewDescriptor<CRGBAEssenceDescriptor>(DescriptorKeys::kRGBAEssence, this), nullptr);
         break;
-    case 17:
+    case kEssenceDv:
         created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
         break;
-    case 18: {
+    case kEssenceVc3: {
         const SPL_VC3::VC3Hdr* vc3 = track->Detail().Vc3();
         if (!vc3)
             return MUX_E_NO_MEMORY;
@@ -199,7 +201,7 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
             created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
         break;
     }
-    case 19: {
+    case kEssenceJpegXs: {
         const SPL_JPEGXS::JPEGXSHdr* xs = track->Detail().JpegXs();
         if (!xs)
             return MUX_E_NO_MEMORY;
@@ -209,19 +211,19 @@ int CMultipleDescriptor::AddFileDescriptor(const mux_track_info* track)
             created = picture(NewDescriptor<CDCIPictureDescriptor>(DescriptorKeys::kCDCIPicture, this), nullptr);
         break;
     }
-    case 21:
-        if (track->profile == 22)
+    case kEssenceAes3Sound:
+        if (track->profile == kProfileAs11Hd)
             created = leaf(NewDescriptor<CWaveAudioDescriptor>(DescriptorKeys::kWaveAudio, this), soundRate,
                            trackLabel);
         else
             created = leaf(NewDescriptor<CAES3AudioDescriptor>(DescriptorKeys::kAES3Audio, this), soundRate,
                            trackLabel);
         break;
-    case 22:
+    case kEssenceD10Sound:
         created = leaf(NewDescriptor<CGenericSoundDescriptor>(DescriptorKeys::kGenericSound, this), soundRate,
                        trackLabel);
         break;
-    case 23:
+    case kEssenceWaveSound:
         created = leaf(NewDescriptor<CWaveAudioDescriptor>(DescriptorKeys::kWaveAudio, this), soundRate,
                        trackLabel);
         break;

@@ -5,6 +5,7 @@
 
 #include "common/error_codes.h"
 #include "common/mux_gop_statistics.h"
+#include "common/profile_index.h"
 #include "mxf/metadata/descriptor_labels.h"
 
 namespace Tag = DescriptorTags;
@@ -62,7 +63,7 @@ bool CFileDescriptor::IsVC3() const
 void CFileDescriptor::ListItems(LocalItemWriter& items) const
 {
     const uint32_t profile = Profile();
-    if (profile != 16 && profile != 17 && profile != 19 && profile != 20)
+    if (!IsP2AtomProfile(profile) && !IsDciProfile(profile))
         items.U32(Tag::kLinkedTrackID, linkedTrackID);
     items.Rational(Tag::kSampleRate, sampleRate);
     if (!IsMPEGES())
@@ -85,11 +86,11 @@ void CGenericPictureDescriptor::ListItems(LocalItemWriter& items) const
     const uint32_t profile = Profile();
     const bool mpegES = IsMPEGES();
     const bool avcInMPEG = IsAVC() && IsMPEGVideo();
-    const bool cdciSony = IsCDCI() && InRange(profile, 1, 15);
+    const bool cdciSony = IsCDCI() && InRange(profile, kProfileGeneric, kProfileXavcMelLongGop);
     const bool c1 = avcInMPEG || mpegES || cdciSony;
-    const bool c2 = (avcInMPEG && InRange(profile, 2, 15) && frameLayout == 1) || mpegES ||
+    const bool c2 = (avcInMPEG && IsSonyProfile(profile) && frameLayout == 1) || mpegES ||
                     (cdciSony && frameLayout == 1);
-    const bool c3 = !(IsAVCVersion1() && IsMPEGVideo()) && !InRange(profile, 16, 20);
+    const bool c3 = !(IsAVCVersion1() && IsMPEGVideo()) && !InRange(profile, kProfileP2Dvcpro, kProfileDci4k);
 
     if (c1)
         items.U8(Tag::kSignalStandard, signalStandard);
@@ -214,7 +215,7 @@ void CRGBAEssenceDescriptor::SetPixelLayout(const uint8_t* layout)
 void CRGBAEssenceDescriptor::ListItems(LocalItemWriter& items) const
 {
     CGenericPictureDescriptor::ListItems(items);
-    if (Profile() != 18) {
+    if (Profile() != kProfileP2AvcUltra) {
         items.U32(Tag::kComponentMaxRef, componentMaxRef);
         items.U32(Tag::kComponentMinRef, componentMinRef);
     }

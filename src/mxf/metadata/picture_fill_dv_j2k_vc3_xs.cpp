@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/media_type.h"
+#include "common/profile_index.h"
 #include "mxf/metadata/picture_fill_common.h"
 #include "mxf/metadata/sub_descriptors.h"
 #include "spl/ves/ves_aspect.h"
@@ -122,7 +124,7 @@ void FillDvSony(CDCIPictureDescriptor& d, const mux_track_info& track, const SPL
     const uint8_t* label = TrackLabel(&track);
     const bool is525 = IsDvContainer(label, 0x01, 0x01);
     const bool is625 = IsDvContainer(label, 0x02, 0x01);
-    if (track.profile == 3)
+    if (track.profile == kProfileXdcamDv)
         d.colorSiting = 4;
     else if (is525 || is625)
         d.colorSiting = is525 ? 0 : 5;
@@ -181,11 +183,11 @@ int FillDv(CDCIPictureDescriptor& d, mux_track_info& track)
     d.frameLayout = video.scan_kind == 1 ? 0 : 1;
     if (d.frameLayout == 1)
         d.fieldDominance = video.scan_kind == 2 ? 2 : video.scan_kind == 3 ? 1 : 0;
-    if (track.profile == 16)
+    if (track.profile == kProfileP2Dvcpro)
         FillDvP2(d, track, video);
-    else if (track.profile == 3 || track.profile == 6)
+    else if (track.profile == kProfileXdcamDv || track.profile == kProfileXdcamSxsDv)
         FillDvSony(d, track, video);
-    else if (track.profile == 1)
+    else if (track.profile == kProfileGeneric)
         FillDvGeneric(d, track, video);
     return 0;
 }
@@ -219,16 +221,17 @@ int FillJ2kRgba(const DescriptorPackage& package, CRGBAEssenceDescriptor& d, con
     d.storedHeight = siz->Ysiz;
     d.storedWidth = siz->Xsiz;
     SetFieldsFromTrackFlags(d, track);
-    if (track.profile == 19 || track.profile == 20) {
+    if (IsDciProfile(track.profile)) {
         d.aspectRatio = Packed(siz->Xsiz, siz->Ysiz);
-        d.pictureEssenceCoding.SetBytes(track.profile == 19 ? L::kJpeg2000Dci2K : L::kJpeg2000Dci4K);
+        d.pictureEssenceCoding.SetBytes(track.profile == kProfileDci2k ? L::kJpeg2000Dci2K
+                                                                       : L::kJpeg2000Dci4K);
         d.SetVideoLineMap(0, 0);
         SetLabelSet(d, L::kDCI);
         d.componentMaxRef = 4095;
         d.componentMinRef = 0;
         const uint8_t xyz[16] = {0xD8, 12, 0xD9, 12, 0xDA, 12};
         d.SetPixelLayout(xyz);
-    } else if (track.profile == 1) {
+    } else if (track.profile == kProfileGeneric) {
         d.pictureEssenceCoding.SetBytes(L::kJpeg2000Generic);
         d.SetVideoLineMap(1, 0);
     }
@@ -375,16 +378,16 @@ int FillCdciDescriptor(const DescriptorPackage& package, CDCIPictureDescriptor* 
     CDCIPictureDescriptor& d = *descriptor;
     int result = 0;
     switch (track->essence_type) {
-    case 13:
-    case 14:
-    case 15:
+    case kEssenceH264:
+    case kEssenceAvcIntra:
+    case kEssenceAvcIntraUhd:
         // Levels and colour labels are part of the AVC branch.
         return FillAvcCdci(package, d, *track);
-    case 11: ApplyActiveFormat(d, track); result = FillD10(d, *track); break;
-    case 16: ApplyActiveFormat(d, track); result = FillJ2kCdci(d, *track); break;
-    case 17: ApplyActiveFormat(d, track); result = FillDv(d, *track); break;
-    case 18: ApplyActiveFormat(d, track); result = FillVc3Cdci(d, *track); break;
-    case 19: ApplyActiveFormat(d, track); result = FillJpegXsCdci(d, *track); break;
+    case kEssenceD10: ApplyActiveFormat(d, track); result = FillD10(d, *track); break;
+    case kEssenceJpeg2000: ApplyActiveFormat(d, track); result = FillJ2kCdci(d, *track); break;
+    case kEssenceDv: ApplyActiveFormat(d, track); result = FillDv(d, *track); break;
+    case kEssenceVc3: ApplyActiveFormat(d, track); result = FillVc3Cdci(d, *track); break;
+    case kEssenceJpegXs: ApplyActiveFormat(d, track); result = FillJpegXsCdci(d, *track); break;
     default: ApplyActiveFormat(d, track); break;
     }
     if (result < 0)
@@ -400,13 +403,13 @@ int FillRgbaDescriptor(const DescriptorPackage& package, CRGBAEssenceDescriptor*
     CRGBAEssenceDescriptor& d = *descriptor;
     int result = 0;
     switch (track->essence_type) {
-    case 13:
-    case 14:
-    case 15:
+    case kEssenceH264:
+    case kEssenceAvcIntra:
+    case kEssenceAvcIntraUhd:
         return FillAvcRgba(package, d, *track);
-    case 16: ApplyActiveFormat(d, track); result = FillJ2kRgba(package, d, *track); break;
-    case 18: ApplyActiveFormat(d, track); result = FillVc3Rgba(d, *track); break;
-    case 19: ApplyActiveFormat(d, track); result = FillJpegXsRgba(d, *track); break;
+    case kEssenceJpeg2000: ApplyActiveFormat(d, track); result = FillJ2kRgba(package, d, *track); break;
+    case kEssenceVc3: ApplyActiveFormat(d, track); result = FillVc3Rgba(d, *track); break;
+    case kEssenceJpegXs: ApplyActiveFormat(d, track); result = FillJpegXsRgba(d, *track); break;
     default: ApplyActiveFormat(d, track); break;
     }
     if (result < 0)
@@ -425,7 +428,7 @@ int FillJpeg2000SubDescriptor(const DescriptorPackage&, JPEG2000SubDescriptor* s
     sub->ysiz = siz->Ysiz;
     sub->xtsiz = siz->XTsiz;
     sub->ytsiz = siz->YTsiz;
-    if (track->profile == 1) {
+    if (track->profile == kProfileGeneric) {
         sub->rsiz = siz->Rsiz;
         sub->xosiz = siz->XOsiz;
         sub->yosiz = siz->YOsiz;
@@ -442,8 +445,8 @@ int FillJpeg2000SubDescriptor(const DescriptorPackage&, JPEG2000SubDescriptor* s
             bytes.insert(bytes.end(), {c.Ssiz, c.XRsiz, c.YRsiz});
         }
         sub->SetComponentSizing(count, bytes.data());
-    } else if (track->profile == 19 || track->profile == 20) {
-        sub->rsiz = track->profile == 19 ? 3 : 4;
+    } else if (IsDciProfile(track->profile)) {
+        sub->rsiz = track->profile == kProfileDci2k ? 3 : 4;
         sub->xosiz = sub->yosiz = sub->xtosiz = sub->ytosiz = 0;
         sub->csiz = 3;
         sub->SetComponentSizing(3, nullptr);

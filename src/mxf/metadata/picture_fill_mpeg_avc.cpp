@@ -2,6 +2,8 @@
 // sub-descriptor.
 #include "common/avc_intra_bitrate.h"
 #include "common/error_codes.h"
+#include "common/essence_type.h"
+#include "common/profile_index.h"
 #include "mxf/metadata/picture_fill_common.h"
 #include "mxf/metadata/sub_descriptors.h"
 #include "spl/h264/h264_aspect.h"
@@ -61,14 +63,14 @@ int FillMpeg2(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const m
               uint32_t gopLength)
 {
     const uint32_t profile = track.profile;
-    if (profile == 1 || profile == 2 || profile == 5) {
+    if (profile == kProfileGeneric || profile == kProfileXdcamHd || profile == kProfileXdcamSxsHd) {
         const VesDetail* ves = track.Detail().Ves();
         if (!ves)
             return MUX_E_NO_MEMORY;
         TakeTrackLabel(d, &track);
         const Mpeg2Form f = SetMpeg2Geometry(d, *ves);
         SetMpeg2Common(d, *ves, f);
-        if (profile == 1) {
+        if (profile == kProfileGeneric) {
             d.signalStandard = 1;
             d.aspectRatio = SPL_VES::ComputeDisplayAspectRatio(ves->seq_hdr, ves->seq_ext);
             d.pictureEssenceCoding.SetBytes(V::Mpeg2Coding(ves->seq_ext.profile, ves->seq_ext.level, gopLength == 1));
@@ -81,7 +83,7 @@ int FillMpeg2(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const m
             // All zero when the rate has no XDCAM coding.
             d.pictureEssenceCoding.SetBytes(V::Mpeg2XdcamCoding(ves->seq_hdr.bit_rate, ves->picture.vbv_delay == 0xFFFF,
                                                                 f.width, f.interlaced, f.displayHeight));
-            d.colorSiting = f.is422 ? 0 : profile == 2 ? 0xFF : 6;
+            d.colorSiting = f.is422 ? 0 : profile == kProfileXdcamHd ? 0xFF : 6;
             const uint32_t rate = SampleRateNum(d);
             d.maxGOP = static_cast<uint16_t>(gopLength != 0 ? gopLength : rate == 30000 ? 15 : 12);
             d.signalStandard = (rate == 50 || rate == 60000) ? 5 : 4;
@@ -94,7 +96,7 @@ int FillMpeg2(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const m
 UL AvcCoding(const SPL_H264::H264HdrSeqParSet& sps, const mux_track_info& track, uint32_t rateNum,
              const V::AvcGeometry& g)
 {
-    if (track.essence_type == 14 || track.essence_type == 15) {
+    if (IsAvcIntraEssence(track.essence_type)) {
         const uint32_t avcClass = track.stream ? static_cast<uint32_t>(track.stream->avc_intra_class) : 0;
         return V::MakeAvcIntraCodingLabel(sps.profile_idc, rateNum, g.width, g.interlaced, avcClass);
     }
@@ -110,7 +112,7 @@ int FillAvcMpeg(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const
     ApplyActiveFormat(d, &track);
     const SPL_H264::H264HdrSeqParSet& sps = h264->sps;
     const V::AvcGeometry g = V::ComputeAvcGeometry(sps);
-    const bool p17 = track.profile == 17;
+    const bool p17 = track.profile == kProfileP2AvcIntra;
     uint32_t stored = g.width;
     if (p17 && g.width == 960)
         stored = 1280;
@@ -131,7 +133,9 @@ int FillAvcMpeg(const DescriptorPackage& package, CMPEGVideoDescriptor& d, const
     }
     d.verticalSubsampling = sps.chroma_format_idc == 1 ? 2 : 1;
     d.horizontalSubsampling = 2;
-    d.colorSiting = (track.profile == 9 && track.stream && track.stream->avc_intra_class == 50) ? 6 : 0;
+    const bool hd_class50 =
+        track.profile == kProfileXavcHdIntra && track.stream && track.stream->avc_intra_class == 50;
+    d.colorSiting = hd_class50 ? 6 : 0;
     d.componentDepth = g.depth;
     d.pictureEssenceCoding = AvcCoding(sps, track, SampleRateNum(d), g);
     d.maxGOP = static_cast<uint16_t>(gopLength != 0 ? gopLength : 1);
@@ -178,12 +182,12 @@ int FillAvcCdci(const DescriptorPackage& package, CDCIPictureDescriptor& d, cons
     const SPL_H264::H264HdrSeqParSet* sps = BeginAvcPicture(d, track, &g);
     if (!sps)
         return MUX_E_NO_MEMORY;
-    d.storedHeight = track.profile == 18 ? g.visibleHeight : g.codedHeight;
+    d.storedHeight = track.profile == kProfileP2AvcUltra ? g.visibleHeight : g.codedHeight;
     d.sampledHeight = d.displayHeight = g.visibleHeight;
     d.verticalSubsampling = sps->chroma_format_idc == 1 ? 2 : 1;
     d.horizontalSubsampling = 2;
     d.componentDepth = g.depth;
-    if (track.profile >= 9 && track.profile <= 15)
+    if (IsXavcStreamProfile(track.profile))
         SetLabelSet(d, BuilderLabels::kBT709);
     // Every profile that writes the colour-siting group (1 to 15) gets the
     // levels of the depth and the siting of the chroma format.
@@ -222,7 +226,7 @@ int FillMpegVideoDescriptor(const DescriptorPackage& package, CMPEGVideoDescript
 {
     if (!descriptor || !track)
         return MUX_E_BAD_PARAMETER;
-    if (track->essence_type >= 13 && track->essence_type <= 15)
+    if (IsAvcEssence(track->essence_type))
         return FillAvcMpeg(package, *descriptor, *track, gopLength);
     return FillMpeg2(package, *descriptor, *track, gopLength);
 }
@@ -251,7 +255,7 @@ int FillAvcSubDescriptor(const DescriptorPackage&, CAVCSubDescriptor* sub, const
     sub->sequenceParameterSetFlag = 0;
     sub->pictureParameterSetFlag = 0;
 
-    const bool intra = track->essence_type == 14 || track->essence_type == 15;
+    const bool intra = IsAvcIntraEssence(track->essence_type);
     sub->constantBPictureFlag = intra ? 1 : 0;
     sub->closedGOPIndicator = intra ? 1 : 0;
     sub->identicalGOPIndicator = intra ? 1 : 0;
@@ -261,10 +265,10 @@ int FillAvcSubDescriptor(const DescriptorPackage&, CAVCSubDescriptor* sub, const
 
     const uint32_t profile = track->profile;
     if (!sps.nal_hrd_parameters_present_flag && !sps.vcl_hrd_parameters_present_flag) {
-        if (profile == 18 && intra) {
+        if (profile == kProfileP2AvcUltra && intra) {
             GetAvcIntraBitRates(sps.profile_idc, track->edit_rate_num, g.width, &sub->averageBitrate,
                                 &sub->maximumBitrate);
-        } else if (profile == 10 || profile == 11) {
+        } else if (profile == kProfileXavc4kIntra || profile == kProfileXavc4kMultiEssence) {
             sub->maximumBitrate = V::AvcIntraSonyMaximumBitRate(static_cast<int32_t>(sub->avcIntraClass),
                                                                 track->edit_rate_num, track->edit_rate_den);
         }

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <span>
 
+#include "common/profile_index.h"
+
 struct PrimerEntry {
     uint16_t tag;
     uint8_t label[16];
@@ -288,8 +290,7 @@ inline constexpr uint32_t PrimerTypeForProfile(uint32_t profile_index)
 // Profiles whose primer pack is written and measured without KLV fill.
 inline constexpr bool PrimerWithoutFill(uint32_t profile_index)
 {
-    return profile_index == 2 || profile_index == 3 || profile_index == 4 || profile_index == 19 ||
-           profile_index == 20;
+    return IsVersion12Profile(profile_index);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include "mxf/metadata/sound_data_descriptors.h"
 
 #include "common/error_codes.h"
+#include "common/profile_index.h"
 #include "mxf/metadata/descriptor_labels.h"
 
 namespace Tag = DescriptorTags;
@@ -53,8 +54,8 @@ int CLeafFileDescriptor::Write(CBaseStream* stream)
 void CGenericSoundDescriptor::ListItems(LocalItemWriter& items) const
 {
     const uint32_t profile = Profile();
-    const bool imx = profile == 4 || profile == 7;
-    if (imx || profile == 21 || profile == 22)
+    const bool imx = profile == kProfileXdcamImx || profile == kProfileXdcamSxsImx;
+    if (imx || IsAs11Profile(profile))
         items.U32(Tag::kLinkedTrackID, linkedTrackID);
     items.Rational(Tag::kSampleRate, sampleRate)
         .Label(Tag::kEssenceContainer, EssenceContainerBytes())
@@ -100,21 +101,21 @@ void CAES3AudioDescriptor::SetDefaults()
 void CAES3AudioDescriptor::ListItems(LocalItemWriter& items) const
 {
     const uint32_t profile = Profile();
-    if (InRange(profile, 1, 15) || profile == 18)
+    if (InRange(profile, kProfileGeneric, kProfileXavcMelLongGop) || profile == kProfileP2AvcUltra)
         items.U32(Tag::kLinkedTrackID, linkedTrackID);
     items.Rational(Tag::kSampleRate, sampleRate);
-    if (InRange(profile, 16, 18))
+    if (IsP2Profile(profile))
         items.U64(Tag::kContainerDuration, containerDuration);
     items.Label(Tag::kEssenceContainer, EssenceContainerBytes())
         .Rational(Tag::kAudioSamplingRate, audioSamplingRate)
         .U8(Tag::kLocked, locked);
-    if (InRange(profile, 1, 15))
+    if (InRange(profile, kProfileGeneric, kProfileXavcMelLongGop))
         items.U8(Tag::kAudioRefLevel, static_cast<uint8_t>(audioRefLevel));
     items.U32(Tag::kChannelCount, channelCount)
         .U32(Tag::kQuantizationBits, quantizationBits)
         .U16(Tag::kBlockAlign, blockAlign)
         .U32(Tag::kAvgBps, avgBps);
-    if (InRange(profile, 2, 15)) {
+    if (IsSonyProfile(profile)) {
         items.Id(Tag::kChannelStatusMode, channelStatusMode_);
         items.Id(Tag::kFixedChannelStatusData, fixedChannelStatusData_);
     }

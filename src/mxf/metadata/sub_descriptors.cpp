@@ -5,8 +5,10 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/media_type.h"
 #include "common/mux_gop_statistics.h"
+#include "common/profile_index.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/metadata/descriptor_labels.h"
 #include "mxf/metadata/picture_descriptors.h"
@@ -70,7 +72,7 @@ CSubDescriptorSet::CSubDescriptorSet(const uint8_t* key, CKLVObject* owner) : CL
 
 bool CAVCSubDescriptor::IsP2AVCUltra() const
 {
-    return profileIndex == 18 && (essenceType == 14 || essenceType == 15);
+    return profileIndex == kProfileP2AvcUltra && IsAvcIntraEssence(essenceType);
 }
 
 void CAVCSubDescriptor::ListItems(LocalItemWriter& items) const
@@ -105,7 +107,7 @@ void CAVCSubDescriptor::UpdateFromStreamStats(const mux_gop_statistics* stats)
         fieldCoded = stats->frame_picture_seen == 0;
         codedContentKind = fieldCoded ? 2 : 4;
     }
-    const bool p2op1b = profileIndex == 18;
+    const bool p2op1b = profileIndex == kProfileP2AvcUltra;
 
     if (maximumBitrate == 0) {
         // Frames per second: a rate over 1001 (or 1000) is rounded down to
@@ -131,7 +133,7 @@ void CAVCSubDescriptor::UpdateFromStreamStats(const mux_gop_statistics* stats)
     sequenceParameterSetFlag =
         ParameterSetFlag(sequenceParameterSetFlag, stats->sps_in_every_picture, stats->sps_per_i_picture,
                          stats->sps_once, IsP2AVCUltra() ? 0xA0 : 0x20);
-    const bool p2AVC = p2op1b && (essenceType == 13 || essenceType == 14 || essenceType == 15);
+    const bool p2AVC = p2op1b && IsAvcEssence(essenceType);
     pictureParameterSetFlag =
         ParameterSetFlag(pictureParameterSetFlag, stats->pps_in_every_picture, stats->pps_per_i_picture,
                          stats->pps_once, p2AVC ? 0xA0 : 0x20);
@@ -150,7 +152,7 @@ void JPEG2000SubDescriptor::SetComponentSizing(uint32_t count, const uint8_t* by
     if (!componentSizing_)
         componentSizing_ = std::make_unique<J2KComponentSizingArray>();
     const uint32_t profile = settings_.profile_index;
-    if (profile == 19 || profile == 20) {
+    if (IsDciProfile(profile)) {
         for (uint32_t i = 0; i < count; ++i)
             componentSizing_->Append({11, 1, 1});
         return;

@@ -4,8 +4,10 @@
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/media_type.h"
 #include "common/mux_data_block.h"
+#include "common/profile_index.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/partition/data_item.h"
@@ -26,11 +28,11 @@ void StoreTail(uint8_t out[4], const ElementKeyTail& t)
 bool PictureTail(const mux_track_info& track, uint8_t out[4])
 {
     const uint32_t type = track.essence_type;
-    if ((type == 13 || type == 14 || type == 15) && track.profile == 18) {
+    if (IsAvcEssence(type) && track.profile == kProfileP2AvcUltra) {
         StoreTail(out, kAvcP2OP1bPictureKey);
         return true;
     }
-    if (type == 19 && IsInterlacedStream(&track)) {
+    if (type == kEssenceJpegXs && IsInterlacedStream(&track)) {
         StoreTail(out, kJpegXsInterlacedPictureKey);
         return true;
     }
@@ -130,7 +132,7 @@ int CEditUnit::AddSoundItem(const mux_track_info* track, mux_data_block* block, 
     const auto n = static_cast<uint8_t>(soundItemCount_);
     uint8_t tail[4];
     switch (track->essence_type) {
-    case kEssenceAes3: {
+    case kEssenceAes3Sound: {
         const bool p2 = track->essence_container_label &&
                         track->essence_container_label->Equals(kAes3P2OP1bEssenceContainer);
         StoreTail(tail, ElementKeyTail{kSoundItemType, elementCount, p2 ? kAes3P2OP1bElementType : kAes3ElementType,
@@ -140,7 +142,7 @@ int CEditUnit::AddSoundItem(const mux_track_info* track, mux_data_block* block, 
     case kEssenceD10Sound:
         StoreTail(tail, kD10SoundElementKey);
         break;
-    case kEssenceWave:
+    case kEssenceWaveSound:
         StoreTail(tail, ElementKeyTail{kSoundItemType, elementCount, kWaveElementType,
                                        elementNumber != 0 ? elementNumber : n});
         break;

@@ -54,11 +54,6 @@ inline constexpr ElementKeyTail kD10SoundElementKey = {0x06, 0x01, 0x10, 0x00};
 inline constexpr ElementKeyTail kAncElementKey = {0x17, 0x01, 0x02, 0x01};
 inline constexpr ElementKeyTail kVbiElementKey = {0x17, 0x01, 0x01, 0x01};
 
-// Essence types of sound elements.
-inline constexpr uint32_t kEssenceAes3 = 21;
-inline constexpr uint32_t kEssenceD10Sound = 22;
-inline constexpr uint32_t kEssenceWave = 23;
-
 // Which item grid an element is aligned on, by key tail: the MPEG-type
 // picture elements (any element number) and the exact tails listed take the
 // picture grid; ANC and VBI their own; every other key the sound grid.

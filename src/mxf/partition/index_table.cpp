@@ -4,6 +4,7 @@
 
 #include "common/base_stream.h"
 #include "common/error_codes.h"
+#include "common/profile_index.h"
 #include "mxf/klv/local_item_writer.h"
 
 namespace {
@@ -162,7 +163,7 @@ void CIndexTable::SetSliceCount(uint8_t sliceCount)
 bool CIndexTable::WritesSliceCount() const
 {
     const uint32_t p = settings_.profile_index;
-    return p != 16 && p != 17 && p != 18;
+    return !IsP2AtomProfile(p) && p != kProfileP2AvcUltra;
 }
 
 void CIndexTable::ListItems(LocalItemWriter& items, bool writing) const

@@ -2,6 +2,7 @@
 
 #include "common/base_stream.h"
 #include "common/error_codes.h"
+#include "common/profile_index.h"
 
 CPartitionPack::CPartitionPack(const uint8_t* key, CKLVObject* owner) : CKLVObject(key, owner)
 {
@@ -17,13 +18,8 @@ void CPartitionPack::SetOffset(uint64_t offset)
 void CPartitionPack::SetSettings(const mxf_layout_settings* settings)
 {
     CKLVObject::SetSettings(settings);
-    switch (settings_.profile_index) {
-    case 2: case 3: case 4: case 19: case 20:
+    if (IsVersion12Profile(settings_.profile_index))
         minorVersion_ = 2;
-        break;
-    default:
-        break;
-    }
 }
 
 void CPartitionPack::UpdateByteCounts(uint64_t headerBytes, uint64_t indexBytes)
