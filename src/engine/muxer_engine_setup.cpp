@@ -455,7 +455,7 @@ int CMuxerEngine::SetQueueModes()
     }
     for (mux_engine_stream& e : streams_) {
         const mux_stream_info& s = *e.info;
-        const bool gop_coded = s.essence_type == kEssenceMpeg2 || s.essence_type == kEssenceH264;
+        const bool gop_coded = IsLongGopEssence(s.essence_type);
         if (op == 1 || op == 2) {
             e.queue_mode = gop_coded ? kQueueByGop : kQueueEachSample;
         } else if (op == 3 && !p2_op1b) {

@@ -163,14 +163,14 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
         return MUX_E_NO_MEMORY;
     payload_block payload(std::move(bytes), static_cast<uint64_t>(au.size));
     const uint32_t profile = settings_.profile_index;
-    const uint8_t count =
-        static_cast<uint8_t>(file.Context()->tracks_in_file_counts[kFileCountSound]);
     // An OP-Atom file holds one sound track, whichever channel of a split
-    // stream it carries: its element is number 0, as its track number says.
-    const bool atom = file.Context()->mode == 1;
-    const uint8_t number =
-        static_cast<uint8_t>(atom ? 0 : IsDciProfile(profile) ? 1 : track.channel);
-    return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), count, number);
+    // stream it carries: its element is number 0, as its track number says
+    // (the essence-kind table's rule for the OP-Atom place).
+    ElementPlace place;
+    place.atom = file.Context()->mode == 1;
+    place.count = static_cast<uint8_t>(file.Context()->tracks_in_file_counts[kFileCountSound]);
+    place.number = static_cast<uint8_t>(IsDciProfile(profile) ? 1 : track.channel);
+    return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), place);
 }
 
 int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track,

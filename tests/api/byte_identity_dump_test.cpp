@@ -3,7 +3,8 @@
 // declared stereo PCM input) with each preset into OP1a, OP1b and OP-Atom,
 // under a fixed clock, a counting random source and a fixed node address,
 // and one line per run (case, result, bytes and an FNV-1a hash of each
-// output) goes to that file. Compare the files of two builds with diff.
+// output) goes to that file. Compare the files of two builds with diff;
+// with QD_BYTE_KEEP naming a directory, the outputs are kept there.
 // Without the variable the test is skipped; it asserts nothing about the
 // bytes themselves.
 #include <gtest/gtest.h>
@@ -141,6 +142,11 @@ std::string RunOne(const std::string& video, const std::string& pcm, const Varia
             std::snprintf(hash, sizeof hash, " %zu:%016llx", bytes.size(),
                           static_cast<unsigned long long>(Fnv1a(bytes)));
             line += hash;
+            // QD_BYTE_KEEP names a directory that keeps every output.
+            if (const char* keep = std::getenv("QD_BYTE_KEEP")) {
+                std::string name = video.substr(video.rfind('/') + 1) + "." + v.name + "." + p.substr(p.rfind('/') + 1);
+                std::rename(p.c_str(), (std::string(keep) + "/" + name).c_str());
+            }
             std::remove(p.c_str());
         }
     }

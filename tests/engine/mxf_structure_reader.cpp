@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace mxfread {
 namespace {
@@ -465,20 +466,39 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
     }
 
     // Header metadata: every local set exactly filled by its items, every
-    // dynamic tag in the primer.
+    // dynamic tag in the primer. The tracks' TrackNumbers (4804) are kept.
+    std::set<uint32_t> track_numbers;
     for (size_t k = header.first_klv; k < header.end_klv; ++k) {
         const Klv& klv = file.klvs[k];
         if (KindOf(klv.key) != KlvKind::kHeaderSet)
             continue;
-        std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader) -> std::string {
+        std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
             if (tag >= 0x8000 && !file.primer.count(tag))
                 return Format("set at %llu: dynamic tag %04llx not in the primer", klv.offset, tag);
             if (tag == 0)
                 return Format("set at %llu: tag 0", klv.offset);
+            if (tag == 0x4804 && item.Has(4))
+                track_numbers.insert(static_cast<uint32_t>(item.U(4)));
             return {};
         });
         if (!e.empty())
             fail(e);
+    }
+
+    // Every generic-container essence element belongs to a track: the last
+    // four bytes of its key are the TrackNumber of a track (system items,
+    // whose keys are groups rather than elements, are not tracked).
+    if (!track_numbers.empty()) {
+        std::set<uint32_t> reported;
+        for (const Klv& klv : file.klvs) {
+            if (KindOf(klv.key) != KlvKind::kEssence || klv.key[4] != 0x01)
+                continue;
+            const uint32_t tail = static_cast<uint32_t>(klv.key[12]) << 24 | klv.key[13] << 16 |
+                                  klv.key[14] << 8 | klv.key[15];
+            if (!track_numbers.count(tail) && reported.insert(tail).second)
+                fail(Format("essence element at %llu: key tail %08llx is no track's TrackNumber",
+                            klv.offset, tail));
+        }
     }
 
     // Index segments against the essence they describe.

@@ -9,12 +9,12 @@
 #include <tuple>
 #include <vector>
 
-#include "common/essence_type.h"
 #include "engine/mux_engine_settings.h"
 #include "mxf/model/mux_track_info.h"
 #include "engine/writers/mux_file_context.h"
 #include "engine/writers/mxf_file_gop.h"
 #include "mxf/klv/ul_batch.h"
+#include "mxf/model/essence_kind.h"
 
 class CBasePartition;
 class CBodyPartition;
@@ -25,14 +25,6 @@ class CMuxerEngine;
 class CRandomIndexPack;
 struct IndexEntry;
 struct mxf_meta_record;
-
-// Essence types whose edit units differ in size: each of their elements
-// ends an index slice, and their files are indexed edit unit by edit unit.
-inline constexpr bool IsVariableSizeEssence(uint32_t type)
-{
-    return type == kEssenceMpeg2 || type == 12 || type == kEssenceH264 || type == kEssenceAvcIntraUhd || type == kEssenceJpeg2000 || type == kEssenceAncFixed ||
-           type == kEssenceVbiFixed;
-}
 
 // Value length of a clip-wrapped element until the end of the file: the
 // largest that its 8-byte BER length holds.

@@ -11,6 +11,7 @@
 #include "engine/meta_reservations.h"
 #include "engine/muxer_engine.h"
 #include "engine/writers/mxf_file.h"
+#include "mxf/model/essence_kind.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/header_metadata.h"
 #include "mxf/metadata/package_set.h"
@@ -44,18 +45,10 @@ bool IsDv720(const UL* label)
     return (xx == 0x62 || xx == 0x63) && (yy == 0x01 || yy == 0x02);
 }
 
-uint32_t Tail(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
-{
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
-           static_cast<uint32_t>(c) << 8 | d;
-}
-
 // The generic-container element key with the given tail.
 void ElementKey(uint32_t tail, uint8_t key[16])
 {
-    static const uint8_t kPrefix[12] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x02, 0x01, 0x01,
-                                        0x0D, 0x01, 0x03, 0x01};
-    std::memcpy(key, kPrefix, 12);
+    std::memcpy(key, kEssenceElementKeyPrefix, sizeof kEssenceElementKeyPrefix);
     key[12] = static_cast<uint8_t>(tail >> 24);
     key[13] = static_cast<uint8_t>(tail >> 16);
     key[14] = static_cast<uint8_t>(tail >> 8);
@@ -182,95 +175,57 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             continue;
         }
         const uint32_t n = t->track_number;  // number within the sound kind
-        const uint8_t nm1 = static_cast<uint8_t>(n ? n - 1 : 0);
         const uint64_t rate = t->PackedEditRate();
-        uint32_t tail = t->track_number;
         uint32_t clip_tail = 0;  // element key of a clip-wrapped element, 0 for none
         bool sets_rate = false, sets_cbr = false;
         uint32_t cbr_size = 0;
         bool has_size = false;
-        switch (t->essence_type) {
-        case kEssenceMpeg2:
-            tail = clip ? Tail(0x15, 1, 6, 0) : Tail(0x15, 1, 5, 0);
-            clip_tail = Tail(0x15, 1, 6, 0);
-            sets_rate = true;
-            break;
-        case kEssenceD10:
-            tail = Tail(0x05, 1, 1, 0);
-            sets_rate = sets_cbr = true;
-            break;
-        case kEssenceH264: case kEssenceAvcIntra: case kEssenceAvcIntraUhd:
-            tail = clip ? Tail(0x15, 1, 6, 0) : Tail(0x15, 1, 5, 0);
-            clip_tail = Tail(0x15, 1, 6, 0);
-            sets_rate = sets_cbr = true;
-            cbr_size = engine_ ? engine_->AvcIntraFrameSize() : 0;
-            has_size = true;
-            break;
-        case kEssenceJpeg2000:
-            // The track number is the tail of the clip element's key.
-            tail = clip ? Tail(0x15, 1, 9, 1) : Tail(0x15, 1, 8, 1);
-            clip_tail = Tail(0x15, 1, 9, 1);
-            sets_rate = true;
-            break;
-        case kEssenceDv:
-            tail = clip ? Tail(0x18, 1, 2, 0) : Tail(0x18, 1, 1, 0);
-            clip_tail = Tail(0x18, 1, 2, 0);
-            sets_rate = sets_cbr = true;
-            // A clip has no edit unit to measure; its edit units are the
-            // DV frames inside the clip element.
-            if (clip && t->stream && t->stream->frame_size != 0) {
-                cbr_size = t->stream->frame_size;
+        // Other essence types keep the number the track number field holds.
+        uint32_t tail = t->track_number;
+        if (const EssenceKind* kind = FindEssenceKind(t->essence_type)) {
+            // The place the edit-unit writers give the track's elements: in
+            // OP1b every content package holds one element.
+            ElementPlace place;
+            place.clip = clip;
+            place.atom = mode == 1;
+            place.count = static_cast<uint8_t>(mode == 3 ? 1 : t->essence_type == kEssenceAes3Sound ? a : w);
+            place.number = static_cast<uint8_t>(mode == 3 || n == 0 ? 0 : n - 1);
+            tail = TrackNumberOfKey(TrackElementKey(*kind, *t, place));
+            if (clip && kind->clip_element)
+                clip_tail = TrackNumberOfKey(ClipElementKey(*kind));
+            sets_rate = RuleApplies(kind->edit_rate, picture_with_essence);
+            sets_cbr = RuleApplies(kind->cbr_rate, picture_with_essence);
+            switch (kind->unit_size) {
+            case EssenceUnitSize::kAvcIntraFrameSize:
+                cbr_size = engine_ ? engine_->AvcIntraFrameSize() : 0;
                 has_size = true;
-                last_edit_unit_size_ = cbr_size;
+                break;
+            case EssenceUnitSize::kStreamFrameSizeInClip:
+                // A clip has no edit unit to measure; its edit units are the
+                // DV frames inside the clip element.
+                if (clip && t->stream && t->stream->frame_size != 0) {
+                    cbr_size = t->stream->frame_size;
+                    has_size = true;
+                    last_edit_unit_size_ = cbr_size;
+                }
+                break;
+            case EssenceUnitSize::kP2VideoFrameBytesInClip:
+                if (clip && engine_) {
+                    cbr_size = engine_->P2VideoFrameBytes();
+                    has_size = true;
+                    last_edit_unit_size_ = cbr_size;
+                }
+                break;
+            case EssenceUnitSize::kP2AudioBytesPerSampleInAtom:
+                if (mode == 1 && engine_) {
+                    last_edit_unit_size_ = engine_->P2AudioBytesPerSample();
+                    cbr_size = last_edit_unit_size_;
+                    has_size = true;
+                }
+                break;
+            case EssenceUnitSize::kNone:
+                break;
             }
-            break;
-        case kEssenceVc3:
-            tail = clip ? Tail(0x15, 1, 0x0D, 0) : Tail(0x15, 1, 0x0C, 0);
-            clip_tail = Tail(0x15, 1, 0x0D, 0);
-            sets_rate = sets_cbr = true;
-            if (clip && engine_) {
-                cbr_size = engine_->P2VideoFrameBytes();
-                has_size = true;
-                last_edit_unit_size_ = cbr_size;
-            }
-            break;
-        case kEssenceJpegXs:
-            // The clip element carries the element key of its own tail.
-            tail = (clip || IsInterlacedStream(t)) ? Tail(0x15, 2, 0x1A, 0) : Tail(0x15, 1, 0x1A, 0);
-            clip_tail = Tail(0x15, 2, 0x1A, 0);
-            sets_rate = true;
-            break;
-        case kEssenceAes3Sound:
-            tail = mode == 1 ? Tail(0x16, 1, 3, 0) : Tail(0x16, static_cast<uint8_t>(a), 3, nm1);
-            sets_rate = sets_cbr = !picture_with_essence;
-            break;
-        case kEssenceD10Sound:
-            tail = Tail(0x06, 1, 0x10, 0);
-            break;
-        case kEssenceWaveSound:
-            if (clip) {
-                tail = Tail(0x16, 1, 2, nm1);
-                clip_tail = Tail(0x16, 1, 2, 0);
-            } else {
-                tail = mode == 1 ? Tail(0x16, 1, 1, 0) : Tail(0x16, static_cast<uint8_t>(w), 1, nm1);
-            }
-            if (mode == 1 && engine_) {
-                last_edit_unit_size_ = engine_->P2AudioBytesPerSample();
-                cbr_size = last_edit_unit_size_;
-                has_size = true;
-            }
-            sets_rate = sets_cbr = !picture_with_essence;
-            break;
-        case kEssenceAnc: case kEssenceAncFixed:
-            tail = Tail(0x17, 1, 2, 1);
-            sets_rate = !picture_with_essence;
-            break;
-        case kEssenceVbi: case kEssenceVbiFixed:
-            tail = Tail(0x17, 1, 1, 1);
-            sets_rate = !picture_with_essence;
-            break;
-        default:
-            break;
         }
         t->track_number = tail;
         if (sets_rate)
@@ -424,15 +379,8 @@ int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
         CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
         if (!fp)
             continue;
-        const char* name = nullptr;
-        switch (t->essence_type) {
-        case kEssenceAes3Sound: name = "AES3AudioDescriptor"; break;
-        case kEssenceD10Sound: name = "GenericSoundDescriptor"; break;
-        case kEssenceWaveSound: name = "WaveAudioDescriptor"; break;
-        case kEssenceAnc: case kEssenceAncFixed: name = "ANCDataDescriptor"; break;
-        case kEssenceVbi: case kEssenceVbiFixed: name = "VBIDataDescriptor"; break;
-        default: break;
-        }
+        const EssenceKind* kind = FindEssenceKind(t->essence_type);
+        const char* name = kind ? kind->descriptor : nullptr;
         if (!name)
             continue;
         const uint64_t duration = mode == 3 ? t->edit_units_written : total_edit_units_;

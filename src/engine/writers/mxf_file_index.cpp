@@ -155,7 +155,7 @@ int CMXFFile::BuildDeltaEntries(CIndexTable* segment, CEditUnit* eu)
         const uint32_t type = item->GetEssenceKind();
         const bool new_slice = IsVariableSizeEssence(type) ||
                                (profile == kProfileXavc4kIntra && type >= kEssenceMpeg2 && type <= kEssenceVc3);
-        const bool reordered = type == kEssenceMpeg2 || type == 12 || type == kEssenceH264;
+        const bool reordered = IsLongGopEssence(type);
         const uint8_t slice = deltas->AddDelta(static_cast<uint32_t>(item->CalcTotalLength(true)),
                                                new_slice, reordered);
         item->SetSlice(slice);

@@ -6,7 +6,6 @@
 
 #include "common/base_stream.h"
 #include "common/error_codes.h"
-#include "common/essence_type.h"
 #include "common/profile_index.h"
 #include "engine/mux_output_sample.h"
 #include "engine/muxer_engine.h"
@@ -50,7 +49,7 @@ mux_partition_rule PartitionRule(uint32_t essence_type, uint32_t rate_numerator)
 {
     mux_partition_rule rule{0, 300};
     const uint32_t n = rate_numerator;
-    if (essence_type == kEssenceMpeg2 || essence_type == kEssenceH264) {
+    if (IsLongGopEssence(essence_type)) {
         const bool twelve = n == 24000 || n == 24 || n == 25 || n == 50 || n == 60 ||
                             n == 25000 || n == 60000;
         rule.gop_step = twelve ? 12 : 15;

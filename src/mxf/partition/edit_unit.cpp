@@ -4,10 +4,9 @@
 #include <new>
 
 #include "common/error_codes.h"
-#include "common/essence_type.h"
 #include "common/media_type.h"
 #include "common/mux_data_block.h"
-#include "common/profile_index.h"
+#include "mxf/model/essence_kind.h"
 #include "mxf/model/mux_track_info.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/partition/data_item.h"
@@ -27,22 +26,11 @@ void StoreTail(uint8_t out[4], const ElementKeyTail& t)
 // The picture key tail of a track; false when its essence type has none.
 bool PictureTail(const mux_track_info& track, uint8_t out[4])
 {
-    const uint32_t type = track.essence_type;
-    if (IsAvcEssence(type) && track.profile == kProfileP2AvcUltra) {
-        StoreTail(out, kAvcP2OP1bPictureKey);
-        return true;
-    }
-    if (type == kEssenceJpegXs && IsInterlacedStream(&track)) {
-        StoreTail(out, kJpegXsInterlacedPictureKey);
-        return true;
-    }
-    for (const PictureElementKey& k : kPictureElementKeys) {
-        if (k.essence_type == type) {
-            StoreTail(out, k.tail);
-            return true;
-        }
-    }
-    return false;
+    const EssenceKind* kind = FindEssenceKind(track.essence_type);
+    if (!kind || kind->track_kind != MUX_TRACK_PICTURE)
+        return false;
+    StoreTail(out, TrackElementKey(*kind, track, ElementPlace{}));
+    return true;
 }
 
 bool IsElementKey(const UL* key)
@@ -127,28 +115,30 @@ int CEditUnit::AddPictureItem(const mux_track_info* track, mux_data_block* block
 int CEditUnit::AddSoundItem(const mux_track_info* track, mux_data_block* block, uint32_t size,
                             uint8_t elementCount, uint8_t elementNumber)
 {
+    ElementPlace place;
+    place.count = elementCount;
+    place.number = elementNumber;
+    return AddSoundItem(track, block, size, place);
+}
+
+int CEditUnit::AddSoundItem(const mux_track_info* track, mux_data_block* block, uint32_t size,
+                            const ElementPlace& given)
+{
     if (!UsableBlock(track, block, size))
         return MUX_E_BAD_PARAMETER;
-    const auto n = static_cast<uint8_t>(soundItemCount_);
-    uint8_t tail[4];
-    switch (track->essence_type) {
-    case kEssenceAes3Sound: {
-        const bool p2 = track->essence_container_label &&
-                        track->essence_container_label->Equals(kAes3P2OP1bEssenceContainer);
-        StoreTail(tail, ElementKeyTail{kSoundItemType, elementCount, p2 ? kAes3P2OP1bElementType : kAes3ElementType,
-                                       p2 ? uint8_t{1} : n});
-        break;
-    }
-    case kEssenceD10Sound:
-        StoreTail(tail, kD10SoundElementKey);
-        break;
-    case kEssenceWaveSound:
-        StoreTail(tail, ElementKeyTail{kSoundItemType, elementCount, kWaveElementType,
-                                       elementNumber != 0 ? elementNumber : n});
-        break;
-    default:
+    const EssenceKind* kind = FindEssenceKind(track->essence_type);
+    if (!kind || kind->track_kind != MUX_TRACK_SOUND)
         return 0;
-    }
+    // The element number counts the sound items of the edit unit, unless
+    // the kind takes the caller's (its channel) when one is given.
+    ElementPlace place = given;
+    place.clip = false;
+    const auto n = static_cast<uint8_t>(soundItemCount_);
+    if (kind->numbering == SoundNumbering::kItemOrdinal ||
+        (kind->numbering == SoundNumbering::kChannelOrItem && given.number == 0))
+        place.number = n;
+    uint8_t tail[4];
+    StoreTail(tail, TrackElementKey(*kind, *track, place));
     const int result = AddItem(tail, track, block, size, "SoundItem", nullptr);
     if (result < 0)
         return result;

@@ -13,6 +13,7 @@ class CSystemMetadataPack;
 struct mux_data_block;
 struct mux_track_info;
 struct ElementKeyTail;
+struct ElementPlace;
 
 // Picture information handed over with a picture element and kept for the
 // file writer's GOP statistics.
@@ -49,6 +50,9 @@ public:
                        const mux_picture_info* info);
     int AddSoundItem(const mux_track_info* track, mux_data_block* block, uint32_t size, uint8_t elementCount,
                      uint8_t elementNumber);
+    // The same with the element's place: in an OP-Atom file every sound
+    // element is the only one of its package.
+    int AddSoundItem(const mux_track_info* track, mux_data_block* block, uint32_t size, const ElementPlace& place);
     int AddANCDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size);
     int AddVBIDataItem(const mux_track_info* track, mux_data_block* block, uint32_t size);
 

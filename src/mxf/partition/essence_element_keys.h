@@ -16,36 +16,12 @@ struct ElementKeyTail {
     uint8_t element_number;
 };
 
-// Picture elements by essence type.
-struct PictureElementKey {
-    uint32_t essence_type;
-    ElementKeyTail tail;
-};
-
-inline constexpr PictureElementKey kPictureElementKeys[] = {
-    {10, {0x15, 0x01, 0x05, 0x00}},  // MPEG-2 video
-    {11, {0x05, 0x01, 0x01, 0x00}},  // D-10
-    {13, {0x15, 0x01, 0x05, 0x00}},  // AVC
-    {14, {0x15, 0x01, 0x05, 0x00}},  // AVC-Intra
-    {15, {0x15, 0x01, 0x05, 0x00}},  // AVC-Intra
-    {16, {0x15, 0x01, 0x08, 0x01}},  // JPEG 2000
-    {17, {0x18, 0x01, 0x01, 0x00}},  // DV
-    {18, {0x15, 0x01, 0x0C, 0x00}},  // VC-3
-    {19, {0x15, 0x01, 0x1A, 0x00}},  // JPEG XS
-};
-
-// AVC in profile index 18 numbers its element 1.
-inline constexpr ElementKeyTail kAvcP2OP1bPictureKey = {0x15, 0x01, 0x05, 0x01};
-// JPEG XS of an interlaced stream.
-inline constexpr ElementKeyTail kJpegXsInterlacedPictureKey = {0x15, 0x02, 0x1A, 0x00};
-
-// Sound elements. In the AES3 and wave keys the element count is the
-// caller's and the element number counts the sound items of the edit unit.
+// Sound elements; the key tails of every essence type are in the
+// essence-kind table (mxf/model/essence_kind_table.h).
 inline constexpr uint8_t kSoundItemType = 0x16;
 inline constexpr uint8_t kAes3ElementType = 0x03;
 inline constexpr uint8_t kWaveElementType = 0x01;
-// AES3 of the essence container below: element type 0C, element number 1.
-inline constexpr uint8_t kAes3P2OP1bElementType = 0x0C;
+// AES3 of this essence container has element type 0C and number 1.
 inline constexpr uint8_t kAes3P2OP1bEssenceContainer[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x0D,
                                                             0x0D, 0x01, 0x03, 0x01, 0x02, 0x06, 0x0B, 0x00};
 inline constexpr ElementKeyTail kD10SoundElementKey = {0x06, 0x01, 0x10, 0x00};
