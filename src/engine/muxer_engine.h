@@ -16,6 +16,7 @@
 #include "engine/mux_routing.h"
 #include "engine/mux_writer_choice.h"
 #include "engine/sample_queues.h"
+#include "engine/writers/mxf_file_host.h"
 #include "mxf/klv/identifier.h"
 #include "spl/essence_detail.h"
 
@@ -69,7 +70,7 @@ OwnedBytes MakeD10SoundElement(const std::vector<d10_sound_source>& sources, uin
 // Base of the engine; it has no virtual operations.
 class IMuxerEngine {};
 
-class CMuxerEngine : public IMuxerEngine {
+class CMuxerEngine : public IMuxerEngine, public IMxfFileHost {
 public:
     explicit CMuxerEngine(CMuxer* muxer);
     virtual ~CMuxerEngine();
@@ -116,7 +117,7 @@ public:
     // Metadata reservations and updates.
     int ReserveMetadata(const mxf_meta_record* record) { return reservations_.Reserve(record); }
     int UpdateMetadata(const mxf_meta_record* record) { return reservations_.Update(record); }
-    CMetadataReservations& Reservations() { return reservations_; }
+    CMetadataReservations& Reservations() override { return reservations_; }
 
     // Index file.
     void RecordIndexEntry(uint32_t stream_id, uint64_t byte_offset, uint64_t duration,
@@ -132,10 +133,10 @@ public:
     CMuxSampleQueues& Queues() { return queues_; }
 
     // For the file writers.
-    int PushOutputSample(mux_output_sample* sample);
-    uint64_t GetOutputBytes(uint32_t output_index) const;
-    uint64_t GetEssenceBytes(uint32_t output_index) const;
-    CBaseStream* ByteStream() { return byte_stream_.get(); }
+    int PushOutputSample(mux_output_sample* sample) override;
+    uint64_t GetOutputBytes(uint32_t output_index) const override;
+    uint64_t GetEssenceBytes(uint32_t output_index) const override;
+    CBaseStream* ByteStream() override { return byte_stream_.get(); }
 
     // Output set-up results, for the writers.
     const std::map<uint32_t, std::unique_ptr<CMXFFile>>& Files() const { return files_; }
@@ -144,10 +145,10 @@ public:
     const mux_engine_stream* Stream(uint32_t stream_id) const;
     MuxEditUnitWriter EditUnitWriter() const { return edit_unit_writer_; }
     MuxPackageBuilder PackageBuilder() const { return package_builder_; }
-    uint32_t P2VideoFrameBytes() const { return p2_video_frame_bytes_; }
-    uint32_t P2AudioBytesPerSample() const { return p2_audio_bytes_per_sample_; }
+    uint32_t P2VideoFrameBytes() const override { return p2_video_frame_bytes_; }
+    uint32_t P2AudioBytesPerSample() const override { return p2_audio_bytes_per_sample_; }
     uint32_t P2Op1bGroupSize() const { return p2_op1b_group_size_; }
-    uint32_t AvcIntraFrameSize() const { return avc_intra_frame_size_; }
+    uint32_t AvcIntraFrameSize() const override { return avc_intra_frame_size_; }
     uint32_t DropFrameState() const { return drop_frame_state_; }
     uint32_t TimecodeOrigin() const { return timecode_origin_; }
     char* P2ClipName() { return p2_clip_name_; }

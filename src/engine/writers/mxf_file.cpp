@@ -7,7 +7,7 @@
 #include "mxf/partition/base_partition.h"
 #include "mxf/partition/random_index_pack.h"
 
-CMXFFile::CMXFFile(CMuxerEngine* engine)
+CMXFFile::CMXFFile(IMxfFileHost* engine)
     : essence_containers_(new ULBatch()), engine_(engine)
 {
 }

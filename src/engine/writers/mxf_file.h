@@ -21,7 +21,7 @@ class CBodyPartition;
 class CEditUnit;
 class CIndexTable;
 class CKLVObject;
-class CMuxerEngine;
+class IMxfFileHost;
 class CRandomIndexPack;
 struct IndexEntry;
 struct mxf_meta_record;
@@ -68,7 +68,7 @@ using mux_track_map = std::map<mux_track_key, std::unique_ptr<mux_track_info>>;
 
 class CMXFFile {
 public:
-    explicit CMXFFile(CMuxerEngine* engine);
+    explicit CMXFFile(IMxfFileHost* engine);
     virtual ~CMXFFile();
     CMXFFile(const CMXFFile&) = delete;
     CMXFFile& operator=(const CMXFFile&) = delete;
@@ -110,7 +110,6 @@ public:
     const mux_track_map& Tracks() const { return tracks_; }
     const mux_track_map& DMTracks() const { return dm_tracks_; }
     const mux_engine_settings& EngineSettings() const { return settings_; }
-    CMuxerEngine* Engine() { return engine_; }
 
     // Slot 1: the index partition of a track with MPEG-2 elementary-stream
     // frame wrapping, after the file's first edit unit (eu may be null).
@@ -223,7 +222,7 @@ protected:
     uint64_t user_duration_ = 0;
     uint32_t layout_flags_ = 0;
     mux_engine_settings settings_{};
-    CMuxerEngine* engine_;
+    IMxfFileHost* engine_;
     uint64_t time_addend_ = 0;
     uint8_t header_pending_ = 0;
 

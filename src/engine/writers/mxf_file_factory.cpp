@@ -27,7 +27,7 @@ MxfFileClass ChooseFileClass(uint32_t profile_index, uint32_t operation_pattern)
     return MxfFileClass::kGeneric;
 }
 
-std::unique_ptr<CMXFFile> CreateMXFFile(MxfFileClass cls, CMuxerEngine* engine)
+std::unique_ptr<CMXFFile> CreateMXFFile(MxfFileClass cls, IMxfFileHost* engine)
 {
     switch (cls) {
     case MxfFileClass::kOp1B: return std::unique_ptr<CMXFFile>(new (std::nothrow) CMXFFileOp1B(engine));

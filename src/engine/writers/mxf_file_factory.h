@@ -23,4 +23,4 @@ enum class MxfFileClass {
 MxfFileClass ChooseFileClass(uint32_t profile_index, uint32_t operation_pattern);
 
 // Null when memory runs out.
-std::unique_ptr<CMXFFile> CreateMXFFile(MxfFileClass cls, CMuxerEngine* engine);
+std::unique_ptr<CMXFFile> CreateMXFFile(MxfFileClass cls, IMxfFileHost* engine);
