@@ -211,6 +211,10 @@ private:
     int AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu);
     int AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
                     mux_index_triple* triple, bool anc);
+    // The track's next element by the track's kind (picture, sound, ANC or
+    // VBI); triple, when given, gets its index values.
+    int AddTrackElement(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
+                        mux_index_triple* triple, uint32_t* frame_number, bool with_system_item);
     // The eight-channel D-10 sound element of the stream's kind; empty when
     // no substream had a usable sample.
     OwnedBytes BuildD10SoundElement(uint32_t stream_id, au_struct* au);

@@ -23,6 +23,23 @@
 
 namespace {
 
+// The index entry of an element with these index values, at the file's
+// current body offset; every edit-unit writer indexes its elements so.
+IndexEntry ElementIndexEntry(const mux_index_triple& values, CMXFFile& file)
+{
+    IndexEntry entry;
+    entry.temporal_offset = values.temporal_offset;
+    entry.key_frame_offset = values.key_frame_offset;
+    entry.flags = values.flags;
+    entry.stream_offset = file.GetBodyOffset();
+    return entry;
+}
+
+mux_index_triple IndexValues(const mux_sample_index& s)
+{
+    return mux_index_triple{s.temporal_offset, s.key_frame_offset, s.flags};
+}
+
 bool InRange(uint32_t v, uint32_t lo, uint32_t hi)
 {
     return v >= lo && v <= hi;
@@ -143,7 +160,7 @@ int CMuxerEngine::AddPictureItem(uint32_t stream_id, CMXFFile& file, mux_track_i
     if (rc < 0)
         return rc;
     if (triple)
-        *triple = mux_index_triple{index.temporal_offset, index.key_frame_offset, index.flags};
+        *triple = IndexValues(index);
     return 0;
 }
 
@@ -191,6 +208,22 @@ int CMuxerEngine::AddDataItem(uint32_t stream_id, CMXFFile& file, mux_track_info
     if (rc >= 0 && triple)
         *triple = mux_index_triple{0, 0, index.flags};
     return rc;
+}
+
+int CMuxerEngine::AddTrackElement(uint32_t stream_id, CMXFFile& file, mux_track_info& track, CEditUnit& eu,
+                                  mux_index_triple* triple, uint32_t* frame_number, bool with_system_item)
+{
+    switch (track.kind) {
+    case MUX_TRACK_PICTURE:
+        return AddPictureItem(stream_id, file, track, eu, triple, frame_number, with_system_item);
+    case MUX_TRACK_SOUND:
+        return AddSoundItem(stream_id, file, track, eu);
+    case MUX_TRACK_ANC:
+    case MUX_TRACK_VBI:
+        return AddDataItem(stream_id, file, track, eu, triple, track.kind == MUX_TRACK_ANC);
+    default:
+        return MUX_E_NOT_IMPLEMENTED;
+    }
 }
 
 OwnedBytes MakeD10SoundElement(const std::vector<d10_sound_source>& sources, uint64_t* size)
@@ -338,26 +371,18 @@ int CMuxerEngine::WriteGeneric()
                 break;
             }
             mux_index_triple triple{0, 0, 0};
-            switch (t->kind) {
-            case MUX_TRACK_PICTURE:
+            mux_index_triple* values = &triple;
+            if (t->kind == MUX_TRACK_PICTURE) {
                 key_frame = queues_.FrontIsI(sid, 0);
                 if (index && key_frame && CutsAtKeyFrames(profile))
                     rc = file.CutPartition(t->body_sid, t.get(), group);
-                if (rc >= 0)
-                    rc = AddPictureItem(sid, file, *t, *eu, index ? &triple : nullptr, &frame_number);
+                values = index ? &triple : nullptr;
+            }
+            if (rc >= 0)
+                rc = AddTrackElement(sid, file, *t, *eu, values, &frame_number, true);
+            if (t->kind == MUX_TRACK_PICTURE) {
                 has_video_item = rc >= 0;
                 video_triple = triple;
-                break;
-            case MUX_TRACK_SOUND:
-                rc = AddSoundItem(sid, file, *t, *eu);
-                break;
-            case MUX_TRACK_ANC:
-            case MUX_TRACK_VBI:
-                rc = AddDataItem(sid, file, *t, *eu, &triple, t->kind == MUX_TRACK_ANC);
-                break;
-            default:
-                rc = MUX_E_NOT_IMPLEMENTED;
-                break;
             }
             if (rc < 0)
                 break;
@@ -373,10 +398,7 @@ int CMuxerEngine::WriteGeneric()
             rc = file.PrepareDeltaEntries(eu.get());
         IndexEntry entry;
         if (rc >= 0 && index && has_video_item && !IsAs11Profile(profile)) {
-            entry.temporal_offset = video_triple.temporal_offset;
-            entry.key_frame_offset = video_triple.key_frame_offset;
-            entry.flags = video_triple.flags;
-            entry.stream_offset = file.GetBodyOffset();
+            entry = ElementIndexEntry(video_triple, file);
             rc = file.GetSliceOffsets(entry, eu.get());
             if (rc >= 0)
                 rc = file.AddIndexEntry(entry, nullptr);
@@ -426,41 +448,25 @@ int CMuxerEngine::WriteOPAtomFrames()
                 return MUX_E_NO_MEMORY;
             eu->SetSettings(file->Layout());
             mux_index_triple triple{0, 0, 0};
+            mux_index_triple* values = nullptr;
             uint32_t frame_number = kNoFrameNumber;
             int rc = 0;
-            switch (track->kind) {
-            case MUX_TRACK_PICTURE:
+            if (track->kind == MUX_TRACK_PICTURE) {
                 if (index && queues_.FrontIsI(sid, 0) && CutsAtKeyFrames(profile))
                     rc = file->CutPartition(track->body_sid, track, 0);
-                if (rc >= 0)
-                    rc = AddPictureItem(sid, *file, *track, *eu, index ? &triple : nullptr,
-                                        &frame_number, false);
-                break;
-            case MUX_TRACK_SOUND:
-                rc = AddSoundItem(sid, *file, *track, *eu);
-                break;
-            case MUX_TRACK_ANC:
-            case MUX_TRACK_VBI: {
-                const bool anc = track->kind == MUX_TRACK_ANC;
-                const bool fixed = track->essence_type == (anc ? 41u : 51u);
+                values = index ? &triple : nullptr;
+            } else if (track->kind == MUX_TRACK_ANC || track->kind == MUX_TRACK_VBI) {
+                // Data of a fixed element size is indexed, each element in a
+                // partition of its own.
+                const bool fixed = track->essence_type == kEssenceAncFixed || track->essence_type == kEssenceVbiFixed;
                 if (fixed)
                     rc = file->CutPartition(track->body_sid, track, 0);
-                if (rc >= 0)
-                    rc = AddDataItem(sid, *file, *track, *eu, fixed ? &triple : nullptr, anc);
-                break;
+                values = fixed ? &triple : nullptr;
             }
-            default:
-                rc = MUX_E_NOT_IMPLEMENTED;
-                break;
-            }
-            if (rc >= 0 && index) {
-                IndexEntry entry;
-                entry.temporal_offset = triple.temporal_offset;
-                entry.key_frame_offset = triple.key_frame_offset;
-                entry.flags = triple.flags;
-                entry.stream_offset = file->GetBodyOffset();
-                rc = file->AddIndexEntry(entry, nullptr);
-            }
+            if (rc >= 0)
+                rc = AddTrackElement(sid, *file, *track, *eu, values, &frame_number, false);
+            if (rc >= 0 && index)
+                rc = file->AddIndexEntry(ElementIndexEntry(triple, *file), nullptr);
             if (rc >= 0)
                 rc = file->WriteEditUnit(
                     eu.get(),
@@ -518,14 +524,8 @@ int CMuxerEngine::WriteOP1b()
                 }
                 if (rc >= 0 && t->edit_units_written == 0)
                     rc = file->OpenIndexPartition(t.get(), eu.get());
-                if (rc >= 0 && index) {
-                    IndexEntry entry;
-                    entry.temporal_offset = sample_index.temporal_offset;
-                    entry.key_frame_offset = sample_index.key_frame_offset;
-                    entry.flags = sample_index.flags;
-                    entry.stream_offset = file->GetBodyOffset();
-                    rc = file->AddIndexEntry(entry, t.get());
-                }
+                if (rc >= 0 && index)
+                    rc = file->AddIndexEntry(ElementIndexEntry(IndexValues(sample_index), *file), t.get());
                 if (rc >= 0)
                     rc = file->WriteEditUnit(
                         eu.get(), timecode_origin_ + static_cast<uint32_t>(t->edit_units_written),
@@ -635,12 +635,7 @@ int CMuxerEngine::WriteP2OP1b()
                     }
                     uint32_t frame_count = 0, drop = 0;
                     if (rc >= 0 && t->kind == MUX_TRACK_PICTURE) {
-                        IndexEntry entry;
-                        entry.temporal_offset = index.temporal_offset;
-                        entry.key_frame_offset = index.key_frame_offset;
-                        entry.flags = index.flags;
-                        entry.stream_offset = file->GetBodyOffset();
-                        rc = file->AddIndexEntry(entry, t);
+                        rc = file->AddIndexEntry(ElementIndexEntry(IndexValues(index), *file), t);
                         frame_count = timecode_origin_ + static_cast<uint32_t>(t->edit_units_written);
                         drop = drop_frame_state_;
                     }
