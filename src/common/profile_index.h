@@ -71,3 +71,15 @@ constexpr bool IsVersion12Profile(uint32_t p)
 {
     return p == kProfileXdcamHd || p == kProfileXdcamDv || p == kProfileXdcamImx || IsDciProfile(p);
 }
+// The BodySID of a file's first essence container: 2 in the XDCAM, XAVC and
+// P2 OP-Atom profiles, 1 in all others. Track records and the essence
+// container data sets count on from it.
+constexpr uint32_t FirstBodySid(uint32_t p)
+{
+    return p >= kProfileXdcamHd && p <= kProfileP2AvcIntra ? 2 : 1;
+}
+// The IndexSID of a file's first index: 101 in P2 AVC Ultra, 1 in all others.
+constexpr uint32_t FirstIndexSid(uint32_t p)
+{
+    return p == kProfileP2AvcUltra ? 101 : 1;
+}

@@ -382,8 +382,8 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
     if (context.mode == 3 && essence_tracks > kMuxMaxFilePackages)
         return MUX_E_STREAM_COUNT;
 
-    uint32_t body_sid = (profile >= kProfileXdcamHd && profile <= kProfileP2AvcIntra) ? 2 : 1;
-    uint32_t index_sid = profile == kProfileP2AvcUltra ? 101 : 1;
+    uint32_t body_sid = FirstBodySid(profile);
+    uint32_t index_sid = FirstIndexSid(profile);
     for (const auto& [key, t] : file.Tracks()) {
         if (CountIndex(t->kind) > kFileCountVbi)
             continue;

@@ -16,6 +16,7 @@
 #include "engine/mux_output_sample.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
+#include "engine/writers/layout_profile_table.h"
 #include "engine/writers/mxf_file.h"
 #include "mxf/partition/base_partition.h"
 #include "mxf/partition/edit_unit.h"
@@ -40,15 +41,11 @@ mux_index_triple IndexValues(const mux_sample_index& s)
     return mux_index_triple{s.temporal_offset, s.key_frame_offset, s.flags};
 }
 
-bool InRange(uint32_t v, uint32_t lo, uint32_t hi)
-{
-    return v >= lo && v <= hi;
-}
-
-// Profiles whose video never asks for partition cuts at key frames.
+// Indexed video of the profile starts a body partition at each key frame.
 bool CutsAtKeyFrames(uint32_t profile)
 {
-    return !InRange(profile, kProfileXdcamSxsHd, kProfileXavcSxsLongGop) && !IsDciProfile(profile);
+    const layout_profile_row* row = FindLayoutRow(profile);
+    return !row || row->cuts_at_key_frames;
 }
 
 const uint8_t kMultipleWrappingLabel[16] = {0x06, 0x0E, 0x2B, 0x34, 0x04, 0x01, 0x01, 0x03,
@@ -334,10 +331,8 @@ int CMuxerEngine::WriteGeneric()
     mux_file_context& context = *file.Context();
     const uint32_t output = context.output_index;
     const uint32_t profile = settings_.profile_index;
-    const bool index = profile == kProfileXdcamHd || profile == kProfileXdcamSxsHd ||
-                       profile == kProfileXavc4kIntra || profile == kProfileXavcSxsLongGop ||
-                       profile == kProfileXavcMel4kIntra || profile == kProfileXavcMelLongGop ||
-                       context.index_per_edit_unit != 0;
+    const layout_profile_row* row = FindLayoutRow(profile);
+    const bool index = (row && row->index_each_edit_unit) || context.index_per_edit_unit != 0;
     mux_track_info* video = nullptr;
     for (const auto& [key, t] : file.Tracks())
         if (t->in_this_file && t->kind == MUX_TRACK_PICTURE) {

@@ -8,14 +8,6 @@
 
 namespace {
 
-const layout_profile_row* FindRow(uint32_t profile)
-{
-    for (const layout_profile_row& row : kLayoutProfileRows)
-        if (profile >= row.first_profile && profile <= row.last_profile)
-            return &row;
-    return nullptr;
-}
-
 template <std::size_t N>
 bool AllZero(const char (&field)[N])
 {
@@ -48,7 +40,7 @@ int FillLayoutSettings(const mux_engine_settings& settings, mxf_layout_settings&
     record.anc_item_grid = 512;
     record.vbi_item_grid = 512;
 
-    const layout_profile_row* row = FindRow(settings.profile_index);
+    const layout_profile_row* row = FindLayoutRow(settings.profile_index);
     if (!row)
         return MUX_E_UNSUPPORTED_PROFILE;
 

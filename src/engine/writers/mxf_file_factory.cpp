@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "common/profile_index.h"
 #include "engine/writers/mxf_file_as11.h"
 #include "engine/writers/mxf_file_dci.h"
 #include "engine/writers/mxf_file_op1b.h"
@@ -12,19 +11,11 @@
 
 MxfFileClass ChooseFileClass(uint32_t profile_index, uint32_t operation_pattern)
 {
-    if (IsSonyProfile(profile_index))
-        return MxfFileClass::kSony;
-    if (IsP2AtomProfile(profile_index))
-        return MxfFileClass::kPanasonic;
-    if (profile_index == kProfileP2AvcUltra)
-        return MxfFileClass::kPanasonicOp1B;
-    if (IsDciProfile(profile_index))
-        return MxfFileClass::kDCI;
-    if (operation_pattern == 3)
-        return MxfFileClass::kOp1B;
-    if (IsAs11Profile(profile_index))
-        return MxfFileClass::kAS11;
-    return MxfFileClass::kGeneric;
+    const layout_profile_row* row = FindLayoutRow(profile_index);
+    const MxfFileClass cls = row ? row->file_class : MxfFileClass::kGeneric;
+    if (cls != MxfFileClass::kGeneric && cls != MxfFileClass::kAS11)
+        return cls;
+    return operation_pattern == 3 ? MxfFileClass::kOp1B : cls;
 }
 
 std::unique_ptr<CMXFFile> CreateMXFFile(MxfFileClass cls, IMxfFileHost* engine)

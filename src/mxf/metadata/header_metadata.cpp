@@ -73,7 +73,7 @@ CHeaderMetadata::CHeaderMetadata(CKLVObject* owner, const std::vector<const Basi
         package->SetHeaderPartition(headerPartition_);
         package->SetPackageUID(umid ? umid->Data() : nullptr);
     }
-    uint32_t bodySID = (profile >= kProfileXdcamHd && profile <= kProfileP2AvcIntra) ? 2 : 1;
+    uint32_t bodySID = FirstBodySid(profile);
     for (const BasicUMID* umid : filePackages) {
         CPackageSet* package = Link(new CPackageSet(kFilePackageKey.data(), this));
         filePackages_.push_back(package);
@@ -90,7 +90,7 @@ CHeaderMetadata::CHeaderMetadata(CKLVObject* owner, const std::vector<const Basi
             contentStorage_->AddPackage(p->GetInstanceUID());
         for (CPackageSet* p : filePackages_)
             contentStorage_->AddPackage(p->GetInstanceUID());
-        const uint32_t firstIndexSID = profile == kProfileP2AvcUltra ? 101 : 1;
+        const uint32_t firstIndexSID = FirstIndexSid(profile);
         for (size_t i = 0; i < essenceContainers_.size(); ++i) {
             CEssenceContainerSet* set = essenceContainers_[i];
             contentStorage_->AddEssenceContainerData(set->GetInstanceUID());
