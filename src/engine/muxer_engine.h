@@ -173,6 +173,11 @@ private:
     // Parts of the set-up (muxer_engine_setup.cpp).
     int AttachAll(uint32_t& d10_channel_sum);
     int RegisterTracks(mux_stream_info& stream, const EssenceDetail& detail, uint32_t channel);
+    // The stream set-ups decide the frame-rate code and the start time code
+    // (doubled for field-based JPEG 2000) after the engine took its copy of
+    // the settings; once every stream is in, the engine takes both from the
+    // muxer's settings, which the API updates before each stream.
+    void TakeStreamTiming();
     int Validate();
     int ValidateFile(CMXFFile& file);
     int ChooseWriters();

@@ -518,8 +518,18 @@ int CMuxerEngine::AddDMTracks()
     return rc < 0 ? rc : result;
 }
 
+void CMuxerEngine::TakeStreamTiming()
+{
+    mux_engine_settings latest{};
+    if (muxer_->GetSettings(&latest) != 0)
+        return;
+    settings_.framerate = latest.framerate;
+    settings_.start_timecode = latest.start_timecode;
+}
+
 int CMuxerEngine::SetUpOutputs()
 {
+    TakeStreamTiming();
     std::stable_sort(streams_.begin(), streams_.end(),
                      [](const mux_engine_stream& a, const mux_engine_stream& b) {
                          return a.info->id < b.info->id;

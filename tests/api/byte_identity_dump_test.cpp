@@ -97,7 +97,10 @@ std::string RunOne(const std::string& video, const std::string& pcm, const Varia
     if (v.operation_pattern)
         settings.operation_pattern = v.operation_pattern;
     settings.flags |= v.extra_flags;
-    settings.framerate = 3;
+    // QD_BYTE_FRAMERATE: the frame-rate code given (default 3, 25 fps; 0
+    // lets the streams decide).
+    const char* rate = std::getenv("QD_BYTE_FRAMERATE");
+    settings.framerate = rate ? static_cast<uint32_t>(std::atoi(rate)) : 3;
     qd_callbacks_t callbacks{};
     callbacks.error_hook = Quiet;
     std::string line;

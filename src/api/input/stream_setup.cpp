@@ -658,6 +658,15 @@ int RegisterInputStream(mux_input* input)
     stream = input->stream_info;
     stream.origin = input->origin;
     stream.stream_detector = input->stream_info.detector;
+    // The stream's set-up may have changed the engine settings (frame-rate
+    // code, field rate and start time code of field-based JPEG 2000, profile
+    // index): the muxer gets them before the stream, and its engine takes
+    // them when it sets up its outputs.
+    if (const int code = inst->muxer->SetSettings(&inst->engine_settings); code != 0) {
+        PrintEngineError(inst, code);
+        SetStickyError(inst);
+        return code;
+    }
     const int rc = inst->muxer->AddStream(&stream);
     if (rc < 0) {
         PrintEngineError(inst, rc);
