@@ -20,10 +20,9 @@
 
 #include "../engine/external_tools.h"
 #include "common/clock_source.h"
-#include "common/file_bufstream.h"
 #include "common/node_address_source.h"
 #include "common/random_source.h"
-#include "declared_pcm.h"
+#include "pcm_beside_video.h"
 #include "qd_mux_mxf.h"
 
 namespace {
@@ -73,8 +72,6 @@ uint64_t Fnv1a(const Bytes& b)
     return h;
 }
 
-void Quiet(void*, const char*, ...) {}
-
 struct Variant {
     const char* name;
     int preset;
@@ -101,45 +98,13 @@ std::string RunOne(const std::string& video, const std::string& pcm, const Varia
     // lets the streams decide).
     const char* rate = std::getenv("QD_BYTE_FRAMERATE");
     settings.framerate = rate ? static_cast<uint32_t>(std::atoi(rate)) : 3;
-    qd_callbacks_t callbacks{};
-    callbacks.error_hook = Quiet;
-    std::string line;
-    mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
-    if (!inst) {
-        line = "no instance";
-    } else {
-        bufstream* audio = nullptr;
-        std::vector<bufstream*> outs;
-        std::vector<std::string> paths;
-        int rc = mxfMuxAddInputFile(inst, nullptr, video.c_str());
-        if (rc == 0) {
-            audio = OpenFileBufstreamForRead(pcm.c_str(), 1 << 16);
-            DeclaredPcm stereo(2, 16);
-            rc = (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 || stereo.SendTo(audio) != 0) ? -100 : 0;
-        }
-        const bool atom = settings.operation_pattern == OPERATIONAL_PATTERN_OPATOM;
-        const int n_out = atom ? ((settings.flags & MXF_MUX_FLAG_SPLIT_AUDIO) ? 3 : 2) : 1;
-        for (int i = 0; rc == 0 && i < n_out; ++i) {
-            paths.push_back(dir + "/out" + std::to_string(i) + ".mxf");
-            bufstream* out = OpenFileBufstreamForWrite(paths.back().c_str(), 1 << 20, 0, nullptr);
-            if (!out || mxfMuxAddOutputStream(inst, nullptr, out) != 0)
-                rc = -101;
-            if (out)
-                outs.push_back(out);
-        }
-        const int mux = rc == 0 ? mxfMux(inst) : rc;
-        const int done = mxfMuxDone(inst, 0);
-        mxfMuxFree(inst);
-        line = "mux " + std::to_string(mux) + " done " + std::to_string(done);
-        for (bufstream* out : outs) {
-            out->done(out, 0);
-            out->free(out);
-        }
-        if (audio) {
-            audio->done(audio, 0);
-            audio->free(audio);
-        }
-        for (const std::string& p : paths) {
+    const bool atom = settings.operation_pattern == OPERATIONAL_PATTERN_OPATOM;
+    const int n_out = atom ? ((settings.flags & MXF_MUX_FLAG_SPLIT_AUDIO) ? 3 : 2) : 1;
+    const PcmBesideVideoRun run = MuxPcmBesideVideo(video, pcm, settings, n_out, dir + "/out");
+    std::string line = "no instance";
+    if (run.instance) {
+        line = "mux " + std::to_string(run.mux) + " done " + std::to_string(run.done);
+        for (const std::string& p : run.paths) {
             const Bytes bytes = e2e::ReadFile(p);
             char hash[64];
             std::snprintf(hash, sizeof hash, " %zu:%016llx", bytes.size(),

@@ -14,22 +14,19 @@
 
 #include "../engine/external_tools.h"
 #include "../engine/mxf_structure_reader.h"
-#include "common/file_bufstream.h"
-#include "declared_pcm.h"
+#include "pcm_beside_video.h"
 #include "qd_mux_mxf.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Quiet(void*, const char*, ...) {}
-
 // Muxes a video fixture beside two seconds of 16-bit stereo PCM into
 // `outputs` files and returns them; empty when the mux fails.
 std::vector<Bytes> Mux(const char* fixture, int preset, uint32_t pattern, uint32_t flags, int outputs)
 {
-    const std::string dir = "/tmp/qd_tracknum_" + std::to_string(getpid());
-    const std::string pcm = dir + ".pcm";
+    const std::string scratch = "/tmp/qd_tracknum_" + std::to_string(getpid());
+    const std::string pcm = scratch + ".pcm";
     e2e::WriteFile(pcm, Bytes(48000 * 2 * 2 * 2, 0x11));
     mxf_m_settings settings{};
     mxfMuxDefaults(&settings, preset);
@@ -37,38 +34,11 @@ std::vector<Bytes> Mux(const char* fixture, int preset, uint32_t pattern, uint32
         settings.operation_pattern = pattern;
     settings.flags |= flags;
     settings.framerate = 3;
-    qd_callbacks_t callbacks{};
-    callbacks.error_hook = Quiet;
+    const PcmBesideVideoRun run =
+        MuxPcmBesideVideo(std::string(QD_TEST_DATA_DIR) + "/" + fixture, pcm, settings, outputs, scratch);
     std::vector<Bytes> files;
-    mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
-    if (!inst)
-        return files;
-    bool ok = mxfMuxAddInputFile(inst, nullptr, (std::string(QD_TEST_DATA_DIR) + "/" + fixture).c_str()) == 0;
-    bufstream* audio = OpenFileBufstreamForRead(pcm.c_str(), 1 << 16);
-    DeclaredPcm stereo(2, 16);
-    ok = ok && audio && mxfMuxAddInputFileBS(inst, nullptr, audio) == 0 && stereo.SendTo(audio) == 0;
-    std::vector<bufstream*> outs;
-    for (int i = 0; ok && i < outputs; ++i) {
-        const std::string path = dir + "." + std::to_string(i) + ".mxf";
-        bufstream* out = OpenFileBufstreamForWrite(path.c_str(), 1 << 20, 0, nullptr);
-        ok = out && mxfMuxAddOutputStream(inst, nullptr, out) == 0;
-        if (out)
-            outs.push_back(out);
-    }
-    ok = ok && mxfMux(inst) == 0;
-    ok = mxfMuxDone(inst, 0) == 0 && ok;
-    mxfMuxFree(inst);
-    for (bufstream* out : outs) {
-        out->done(out, 0);
-        out->free(out);
-    }
-    if (audio) {
-        audio->done(audio, 0);
-        audio->free(audio);
-    }
-    for (size_t i = 0; i < outs.size(); ++i) {
-        const std::string path = dir + "." + std::to_string(i) + ".mxf";
-        if (ok)
+    for (const std::string& path : run.paths) {
+        if (run.mux == 0 && run.done == 0)
             files.push_back(e2e::ReadFile(path));
         std::remove(path.c_str());
     }
