@@ -88,4 +88,12 @@ std::uint32_t ReadUEMax(SPL::ThrowingBitstreamReader& reader, std::uint32_t max)
     return value;
 }
 
+std::uint32_t ReadUERange(SPL::ThrowingBitstreamReader& reader, std::uint32_t min, std::uint32_t max)
+{
+    const std::uint32_t value = ReadUEMax(reader, max);
+    if (value < min)
+        throw SPL::ThrowingBitstreamReader::CorruptedData();
+    return value;
+}
+
 }  // namespace SPL_VVC

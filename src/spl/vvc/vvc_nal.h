@@ -75,6 +75,25 @@ protected:
         SetStatusNeedMoreData();
         return false;
     }
+    // Runs body(throwing reader) over the reader and sets the status from
+    // its end: valid when it returns true, invalid and skip when it returns
+    // false or a value is refused (CorruptedData), need-more-data when the
+    // data end (Underflow). Other exceptions (allocation) pass.
+    template <typename Body>
+    bool ParseThrowing(SPL::BitstreamReader& reader, Body body)
+    {
+        SPL::ThrowingBitstreamReader r(&reader);
+        try {
+            if (!body(r))
+                return Invalid();
+        } catch (const SPL::ThrowingBitstreamReader::Underflow&) {
+            return NeedMore();
+        } catch (const SPL::ThrowingBitstreamReader::CorruptedData&) {
+            return Invalid();
+        }
+        SetStatusValid();
+        return true;
+    }
     // ParseBytes of the parameter sets: Reset, a reader that removes the
     // emulation-prevention bytes, the NAL unit header, which must be of the
     // given type (a unit too short for its header is invalid here), then
@@ -87,5 +106,12 @@ protected:
 void ByteAlign(SPL::ThrowingBitstreamReader& reader);
 // ue(v) whose value above max throws CorruptedData.
 std::uint32_t ReadUEMax(SPL::ThrowingBitstreamReader& reader, std::uint32_t max);
+// ue(v) outside [min, max] throws CorruptedData.
+std::uint32_t ReadUERange(SPL::ThrowingBitstreamReader& reader, std::uint32_t min, std::uint32_t max);
+// A field of at most 8 bits.
+inline std::uint8_t ReadU8(SPL::ThrowingBitstreamReader& reader, unsigned bits)
+{
+    return static_cast<std::uint8_t>(reader.ReadBits(bits));
+}
 
 }  // namespace SPL_VVC

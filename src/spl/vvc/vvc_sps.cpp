@@ -15,20 +15,6 @@ std::uint8_t Flag(Reader& r)
     return r.ReadBit();
 }
 
-std::uint8_t U8(Reader& r, unsigned bits)
-{
-    return static_cast<std::uint8_t>(r.ReadBits(bits));
-}
-
-// ue(v) in [min, max]; outside throws CorruptedData.
-std::uint32_t ReadUERange(Reader& r, std::uint32_t min, std::uint32_t max)
-{
-    const std::uint32_t v = ReadUEMax(r, max);
-    if (v < min)
-        throw Reader::CorruptedData();
-    return v;
-}
-
 // Ceil(Log2(v)) for v >= 1: the width of a u(v) element that counts CTBs.
 unsigned CeilLog2(std::uint32_t v)
 {
@@ -78,17 +64,7 @@ bool VVCHdrSPS::ParseBytes(const std::uint8_t* data, std::uint32_t length)
 
 bool VVCHdrSPS::Parse(SPL::BitstreamReader& reader)
 {
-    Reader r(&reader);
-    try {
-        if (!ParseRbsp(r))
-            return Invalid();
-    } catch (const Reader::Underflow&) {
-        return NeedMore();
-    } catch (const Reader::CorruptedData&) {
-        return Invalid();
-    }
-    SetStatusValid();
-    return true;
+    return ParseThrowing(reader, [this](Reader& r) { return ParseRbsp(r); });
 }
 
 void VVCHdrSPS::ClearLists()
@@ -117,10 +93,10 @@ bool VVCHdrSPS::ParseRbsp(Reader& r)
 {
     ClearLists();
 
-    sps_seq_parameter_set_id = U8(r, 4);
-    sps_video_parameter_set_id = U8(r, 4);
+    sps_seq_parameter_set_id = ReadU8(r, 4);
+    sps_video_parameter_set_id = ReadU8(r, 4);
     sps_max_sublayers_minus1 = r.ReadBitsMax(3, kMaxSubLayers - 1);
-    sps_chroma_format_idc = U8(r, 2);
+    sps_chroma_format_idc = ReadU8(r, 2);
     sps_log2_ctu_size_minus5 = r.ReadBitsMax(2, 2);
     const unsigned ctbLog2 = CtbLog2SizeY();
     sps_ptl_dpb_hrd_params_present_flag = Flag(r);
@@ -332,7 +308,7 @@ bool VVCHdrSPS::ParseRbsp(Reader& r)
     // tested; they are kept in 8 bits.
     sps_ladf_enabled_flag = Flag(r);
     if (sps_ladf_enabled_flag) {
-        sps_num_ladf_intervals_minus2 = U8(r, 2);
+        sps_num_ladf_intervals_minus2 = ReadU8(r, 2);
         sps_ladf_lowest_interval_qp_offset = static_cast<std::int8_t>(r.ReadSE(INT32_MIN, 63));
         const std::uint32_t maxThreshold = (std::uint32_t(1) << BitDepth()) - 3;
         for (unsigned i = 0; i < sps_num_ladf_intervals_minus2 + 1u; ++i) {
@@ -389,7 +365,7 @@ bool VVCHdrSPS::ParseRbsp(Reader& r)
     sps_extension_flag = Flag(r);
     if (sps_extension_flag) {
         sps_range_extension_flag = Flag(r);
-        sps_extension_7bits = U8(r, 7);
+        sps_extension_7bits = ReadU8(r, 7);
     }
     if (sps_extension_flag && sps_range_extension_flag) {
         sps_extended_precision_flag = Flag(r);

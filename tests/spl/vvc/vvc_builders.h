@@ -689,4 +689,388 @@ inline Bytes BuildSps(const SpsSpec& s, unsigned startCode = 4)
     return Unit(15, w, 0, startCode);
 }
 
+// ---- video parameter set --------------------------------------------------
+
+struct VpsLayerSpec {
+    unsigned id = 0;
+    unsigned independent = 1;
+    unsigned maxTidRefPresent = 0;
+    std::vector<unsigned> directRef;  // for the layers below, in order
+    std::vector<unsigned> maxTidIlPlus1;
+};
+
+// A layer that depends on the layers below whose directRef flag is 1.
+inline VpsLayerSpec DependentLayer(unsigned id, std::vector<unsigned> directRef)
+{
+    VpsLayerSpec l;
+    l.id = id;
+    l.independent = 0;
+    l.directRef = std::move(directRef);
+    return l;
+}
+
+struct OlsDpbSpec {
+    std::uint64_t width = 1920, height = 1080;
+    unsigned chroma = 1;
+    std::uint64_t bitdepthMinus8 = 2;
+    std::int64_t paramsIdx = -1;  // written when 0 or more
+};
+
+// What depends on derived counts (vps_ols_ptl_idx, the DPB and HRD entries,
+// the per-OLS lists) is written as listed: each test works the counts out.
+struct VpsSpec {
+    unsigned id = 1;
+    unsigned maxLayersMinus1 = 0;
+    unsigned maxSublayersMinus1 = 0;
+    unsigned defaultMaxTid = 1;  // written when layers and sub-layers are both above 1
+    unsigned allIndependent = 1; // written when there are several layers
+    std::vector<VpsLayerSpec> layers;  // missing layers are independent, id = index
+    unsigned eachLayerIsOls = 1;
+    unsigned olsMode = 2;
+    unsigned numOlsMinus2 = 0;
+    std::vector<std::vector<unsigned>> outputFlags;  // OLS 1, 2, ...
+    unsigned numPtlsMinus1 = 0;
+    std::vector<unsigned> ptPresent;  // entries 1 .. numPtlsMinus1
+    std::vector<unsigned> ptlMaxTid;  // written without defaultMaxTid
+    std::vector<PtlSpec> ptls;        // missing entries are PtlSpec{}
+    std::vector<unsigned> olsPtlIdx;
+    std::uint64_t numDpbParamsMinus1 = 0;
+    unsigned sublayerDpb = 0;
+    std::vector<unsigned> dpbMaxTid;
+    std::vector<std::vector<std::uint64_t>> dpb;  // the ue(v) values of each DPB entry
+    std::vector<OlsDpbSpec> olsDpb;
+    unsigned timing = 0;
+    GeneralHrdSpec hrd;
+    unsigned sublayerCpb = 0;
+    std::uint64_t numOlsTimingMinus1 = 0;
+    std::vector<unsigned> hrdMaxTid;
+    std::vector<std::vector<OlsSubLayerSpec>> olsHrd;
+    std::vector<std::uint64_t> olsTimingIdx;
+    unsigned extension = 0;
+};
+
+// Entry i of a spec list, 0 when the list is shorter.
+inline unsigned Nth(const std::vector<unsigned>& list, std::size_t i)
+{
+    return i < list.size() ? list[i] : 0;
+}
+
+inline void WriteVps(RbspWriter& w, const VpsSpec& v)
+{
+    const bool several = v.maxLayersMinus1 > 0;
+    w.u(4, v.id).u(6, v.maxLayersMinus1).u(3, v.maxSublayersMinus1);
+    if (several && v.maxSublayersMinus1 > 0)
+        w.u(1, v.defaultMaxTid);
+    const unsigned defaultMaxTid = several && v.maxSublayersMinus1 > 0 ? v.defaultMaxTid : 1;
+    if (several)
+        w.u(1, v.allIndependent);
+    const unsigned allIndependent = several ? v.allIndependent : 1;
+    for (unsigned i = 0; i <= v.maxLayersMinus1; ++i) {
+        VpsLayerSpec l;
+        l.id = i;
+        if (i < v.layers.size())
+            l = v.layers[i];
+        w.u(6, l.id);
+        if (i == 0 || allIndependent)
+            continue;
+        w.u(1, l.independent);
+        if (l.independent)
+            continue;
+        w.u(1, l.maxTidRefPresent);
+        for (unsigned j = 0; j < i; ++j) {
+            const unsigned ref = j < l.directRef.size() ? l.directRef[j] : 0;
+            w.u(1, ref);
+            if (l.maxTidRefPresent && ref)
+                w.u(3, j < l.maxTidIlPlus1.size() ? l.maxTidIlPlus1[j] : 0);
+        }
+    }
+    if (several) {
+        if (allIndependent)
+            w.u(1, v.eachLayerIsOls);
+        const unsigned each = allIndependent ? v.eachLayerIsOls : 0;
+        if (!each) {
+            if (!allIndependent)
+                w.u(2, v.olsMode);
+            const unsigned mode = allIndependent ? 2 : v.olsMode;
+            if (mode == 2) {
+                w.u(8, v.numOlsMinus2);
+                for (const auto& flags : v.outputFlags)
+                    for (unsigned f : flags)
+                        w.u(1, f);
+            }
+        }
+        w.u(8, v.numPtlsMinus1);
+    }
+    for (unsigned i = 0; i <= v.numPtlsMinus1; ++i) {
+        if (i > 0)
+            w.u(1, Nth(v.ptPresent, i - 1));
+        if (!defaultMaxTid)
+            w.u(3, Nth(v.ptlMaxTid, i));
+    }
+    w.align();
+    for (unsigned i = 0; i <= v.numPtlsMinus1; ++i)
+        WritePtl(w, i < v.ptls.size() ? v.ptls[i] : PtlSpec{}, i == 0 || Nth(v.ptPresent, i - 1));
+    for (unsigned idx : v.olsPtlIdx)
+        w.u(8, idx);
+    const bool each = !several || (allIndependent && v.eachLayerIsOls);
+    if (!each) {
+        w.ue(v.numDpbParamsMinus1);
+        if (v.maxSublayersMinus1 > 0)
+            w.u(1, v.sublayerDpb);
+        for (std::size_t i = 0; i < v.dpb.size(); ++i) {
+            if (!defaultMaxTid)
+                w.u(3, Nth(v.dpbMaxTid, i));
+            for (auto x : v.dpb[i])
+                w.ue(x);
+        }
+        for (const auto& o : v.olsDpb) {
+            w.ue(o.width).ue(o.height).u(2, o.chroma).ue(o.bitdepthMinus8);
+            if (o.paramsIdx >= 0)
+                w.ue(std::uint64_t(o.paramsIdx));
+        }
+        w.u(1, v.timing);
+        if (v.timing) {
+            WriteGeneralHrd(w, v.hrd);
+            if (v.maxSublayersMinus1 > 0)
+                w.u(1, v.sublayerCpb);
+            w.ue(v.numOlsTimingMinus1);
+            for (std::size_t i = 0; i < v.olsHrd.size(); ++i) {
+                if (!defaultMaxTid)
+                    w.u(3, Nth(v.hrdMaxTid, i));
+                WriteOlsHrd(w, v.hrd, v.olsHrd[i]);
+            }
+            for (auto x : v.olsTimingIdx)
+                w.ue(x);
+        }
+    }
+    w.u(1, v.extension);
+}
+
+inline Bytes BuildVps(const VpsSpec& v)
+{
+    RbspWriter w;
+    WriteVps(w, v);
+    w.trailing();
+    return Unit(14, w);
+}
+
+// ---- picture parameter set --------------------------------------------------
+
+// Defaults: a PPS of the realistic SPS (1920x1080, CTB 128) with one tile of
+// 15 x 9 CTBs and one slice. The slice syntax behind pps_num_slices_in_pic_minus1
+// (and the delta flag) depends on the tile layout and is written as listed.
+struct PpsSpec {
+    unsigned id = 0;
+    unsigned spsId = 0;
+    unsigned mixed = 0;
+    std::uint64_t width = 1920, height = 1080;
+    unsigned confWindow = 0;
+    std::uint64_t confLeft = 0, confRight = 0, confTop = 0, confBottom = 0;
+    unsigned scalingExplicit = 0;
+    std::int64_t scalingLeft = 0, scalingRight = 0, scalingTop = 0, scalingBottom = 0;
+    unsigned outputFlag = 0;
+    unsigned noPicPartition = 0;
+    unsigned mappingPresent = 0;
+    std::uint64_t numSubpicsMinus1 = 0;
+    std::uint64_t idLenMinus1 = 0;
+    std::vector<std::uint64_t> ids;
+    unsigned log2CtuMinus5 = 2;
+    std::uint64_t numExpColsMinus1 = 0, numExpRowsMinus1 = 0;
+    std::vector<std::uint64_t> colWidthsMinus1 = {14}, rowHeightsMinus1 = {8};
+    bool severalTiles = false;  // NumTilesInPic > 1: the next two flags are written
+    unsigned lfAcrossTiles = 0;
+    unsigned rectSlice = 1;
+    unsigned singleSlicePerSubpic = 1;
+    std::uint64_t numSlicesMinus1 = 0;
+    unsigned tileIdxDeltaPresent = 0;
+    std::vector<spl_test::Field> sliceFields;
+    unsigned lfAcrossSlices = 0;
+    unsigned cabacInit = 0;
+    std::uint64_t numRefIdxMinus1[2] = {0, 0};
+    unsigned rpl1IdxPresent = 0, weightedPred = 0, weightedBipred = 0, wraparound = 0;
+    std::uint64_t wraparoundOffset = 0;
+    std::int64_t initQpMinus26 = 0;
+    unsigned cuQpDelta = 1;
+    unsigned chromaTools = 1;
+    std::int64_t cbQpOffset = 0, crQpOffset = 0;
+    unsigned jointPresent = 0;
+    std::int64_t jointValue = 0;
+    unsigned sliceChromaOffsets = 0;
+    unsigned offsetListEnabled = 0;
+    std::vector<std::int64_t> cbList, crList, jointList;  // one entry per list element
+    unsigned dbfControl = 1, dbfOverride = 1, dbfDisabled = 0, dbfInPh = 0;
+    std::int64_t lumaBeta = 0, lumaTc = 0, cbBeta = 0, cbTc = 0, crBeta = 0, crTc = 0;
+    unsigned rplInPh = 1, saoInPh = 1, alfInPh = 0, wpInPh = 0, qpDeltaInPh = 0;
+    unsigned phExtension = 0, shExtension = 0, extension = 0;
+};
+
+inline void WritePps(RbspWriter& w, const PpsSpec& p)
+{
+    w.u(6, p.id).u(4, p.spsId).u(1, p.mixed).ue(p.width).ue(p.height).u(1, p.confWindow);
+    if (p.confWindow)
+        w.ue(p.confLeft).ue(p.confRight).ue(p.confTop).ue(p.confBottom);
+    w.u(1, p.scalingExplicit);
+    if (p.scalingExplicit)
+        w.se(p.scalingLeft).se(p.scalingRight).se(p.scalingTop).se(p.scalingBottom);
+    w.u(1, p.outputFlag).u(1, p.noPicPartition).u(1, p.mappingPresent);
+    if (p.mappingPresent) {
+        if (!p.noPicPartition)
+            w.ue(p.numSubpicsMinus1);
+        w.ue(p.idLenMinus1);
+        for (auto id : p.ids)
+            w.u(unsigned(p.idLenMinus1 + 1), id);
+    }
+    if (!p.noPicPartition) {
+        w.u(2, p.log2CtuMinus5).ue(p.numExpColsMinus1).ue(p.numExpRowsMinus1);
+        for (auto c : p.colWidthsMinus1)
+            w.ue(c);
+        for (auto r : p.rowHeightsMinus1)
+            w.ue(r);
+        if (p.severalTiles)
+            w.u(1, p.lfAcrossTiles).u(1, p.rectSlice);
+        const unsigned rect = p.severalTiles ? p.rectSlice : 1;
+        if (rect)
+            w.u(1, p.singleSlicePerSubpic);
+        const unsigned single = rect ? p.singleSlicePerSubpic : 1;
+        if (rect && !single) {
+            w.ue(p.numSlicesMinus1);
+            if (p.numSlicesMinus1 > 1)
+                w.u(1, p.tileIdxDeltaPresent);
+            spl_test::WriteFields(w, p.sliceFields);
+        }
+        if (!rect || single || p.numSlicesMinus1 > 0)
+            w.u(1, p.lfAcrossSlices);
+    }
+    w.u(1, p.cabacInit).ue(p.numRefIdxMinus1[0]).ue(p.numRefIdxMinus1[1]);
+    w.u(1, p.rpl1IdxPresent).u(1, p.weightedPred).u(1, p.weightedBipred).u(1, p.wraparound);
+    if (p.wraparound)
+        w.ue(p.wraparoundOffset);
+    w.se(p.initQpMinus26).u(1, p.cuQpDelta).u(1, p.chromaTools);
+    if (p.chromaTools) {
+        w.se(p.cbQpOffset).se(p.crQpOffset).u(1, p.jointPresent);
+        if (p.jointPresent)
+            w.se(p.jointValue);
+        w.u(1, p.sliceChromaOffsets).u(1, p.offsetListEnabled);
+        if (p.offsetListEnabled) {
+            w.ue(p.cbList.size() - 1);
+            for (std::size_t i = 0; i < p.cbList.size(); ++i) {
+                w.se(p.cbList[i]).se(p.crList[i]);
+                if (p.jointPresent)
+                    w.se(p.jointList[i]);
+            }
+        }
+    }
+    w.u(1, p.dbfControl);
+    if (p.dbfControl) {
+        w.u(1, p.dbfOverride).u(1, p.dbfDisabled);
+        if (!p.noPicPartition && p.dbfOverride)
+            w.u(1, p.dbfInPh);
+        if (!p.dbfDisabled) {
+            w.se(p.lumaBeta).se(p.lumaTc);
+            if (p.chromaTools)
+                w.se(p.cbBeta).se(p.cbTc).se(p.crBeta).se(p.crTc);
+        }
+    }
+    if (!p.noPicPartition) {
+        w.u(1, p.rplInPh).u(1, p.saoInPh).u(1, p.alfInPh);
+        if ((p.weightedPred || p.weightedBipred) && p.rplInPh)
+            w.u(1, p.wpInPh);
+        w.u(1, p.qpDeltaInPh);
+    }
+    w.u(1, p.phExtension).u(1, p.shExtension).u(1, p.extension);
+}
+
+inline Bytes BuildPps(const PpsSpec& p)
+{
+    RbspWriter w;
+    WritePps(w, p);
+    w.trailing();
+    return Unit(16, w);
+}
+
+// ---- shared fixtures ----------------------------------------------------------
+
+// The realistic SPS at another picture size.
+inline SpsSpec SpsOfSize(std::uint64_t width, std::uint64_t height)
+{
+    SpsSpec s;
+    s.width = width;
+    s.height = height;
+    return s;
+}
+
+// A PPS of one tile and one slice at the given size, CTB 128.
+inline PpsSpec PpsOfSize(std::uint64_t width, std::uint64_t height)
+{
+    PpsSpec p;
+    p.width = width;
+    p.height = height;
+    p.colWidthsMinus1 = {(width + 127) / 128 - 1};
+    p.rowHeightsMinus1 = {(height + 127) / 128 - 1};
+    return p;
+}
+
+// Four equal sub-pictures on 2048x1024 with CTB 128 (16 x 8 CTBs): only
+// sub-picture 0 carries its size, 8 x 4 CTBs; ids 9, 2, 15, 4 in the SPS.
+inline SpsSpec FourEqualSubpics()
+{
+    SpsSpec s = SpsOfSize(2048, 1024);
+    s.subpicInfo = 1;
+    s.numSubpicsMinus1 = 3;
+    s.independentSubpics = 0;
+    s.subpicSameSize = 1;
+    s.subpics = {SubpicSpec{0, 0, 7, 3, 1, 0}, SubpicSpec{0, 0, 0, 0, 0, 1}, SubpicSpec{0, 0, 0, 0, 1, 0},
+                 SubpicSpec{0, 0, 0, 0, 1, 1}};
+    s.subpicIdLenMinus1 = 3;
+    s.subpicIdExplicit = 1;
+    s.subpicIdPresent = 1;
+    s.subpicIds = {9, 2, 15, 4};
+    return s;
+}
+
+// One tile of 15 x 8 CTBs (1920x1024 with CTB 128) split into three slices
+// of CTU rows: one explicit height of 3 rows gives 3, 3 and 2 rows.
+inline PpsSpec OneTileThreeSlices()
+{
+    PpsSpec p = PpsOfSize(1920, 1024);
+    p.singleSlicePerSubpic = 0;
+    p.numSlicesMinus1 = 2;
+    p.tileIdxDeltaPresent = 0;
+    // Slice 0: the tile is the last column and row, so neither size is
+    // read; pps_num_exp_slices_in_tile 1 with a height of 3 rows.
+    p.sliceFields = {spl_test::UE(1), spl_test::UE(2)};
+    return p;
+}
+
+// Six tiles, 3 x 2, of 2 x 2 CTBs each (768x512 with CTB 128), explicit
+// rectangular slices; the slice syntax is the caller's.
+//   0 1 2
+//   3 4 5
+inline PpsSpec SixTiles()
+{
+    PpsSpec p = PpsOfSize(768, 512);
+    p.colWidthsMinus1 = {1};
+    p.rowHeightsMinus1 = {1};
+    p.severalTiles = true;
+    p.singleSlicePerSubpic = 0;
+    return p;
+}
+
+// Slice 0 covers tiles 0 and 3, slice 1 tile 2, slice 2 tile 1 (reached by
+// a delta of -1), slice 3 the rest (tiles 4 and 5).
+inline PpsSpec SixTilesWithDeltas()
+{
+    using spl_test::SE;
+    using spl_test::UE;
+    PpsSpec p = SixTiles();
+    p.numSlicesMinus1 = 3;
+    p.tileIdxDeltaPresent = 1;
+    p.sliceFields = {
+        UE(0), UE(1), SE(2),         // slice 0 at tile 0: 1 x 2 tiles, then to tile 2
+        UE(0), UE(0), SE(-1),        // slice 1 at tile 2 (last column): 1 x 1, one slice, then to tile 1
+        UE(0), UE(0), UE(0), SE(3),  // slice 2 at tile 1: 1 x 1, one slice, then to tile 4
+    };
+    return p;
+}
+
 }  // namespace vvctest

@@ -10,26 +10,6 @@ using namespace vvctest;
 
 namespace {
 
-// Four equal sub-pictures on 2048x1024 with CTB 128 (16 x 8 CTBs): only
-// sub-picture 0 carries its size, 8 x 4 CTBs.
-SpsSpec FourEqualSubpics()
-{
-    SpsSpec s;
-    s.width = 2048;
-    s.height = 1024;
-    s.subpicInfo = 1;
-    s.numSubpicsMinus1 = 3;
-    s.independentSubpics = 0;
-    s.subpicSameSize = 1;
-    s.subpics = {SubpicSpec{0, 0, 7, 3, 1, 0}, SubpicSpec{0, 0, 0, 0, 0, 1}, SubpicSpec{0, 0, 0, 0, 1, 0},
-                 SubpicSpec{0, 0, 0, 0, 1, 1}};
-    s.subpicIdLenMinus1 = 3;
-    s.subpicIdExplicit = 1;
-    s.subpicIdPresent = 1;
-    s.subpicIds = {9, 2, 15, 4};
-    return s;
-}
-
 // Two sub-pictures of their own sizes on 1920x1080 (15 x 9 CTBs), side by
 // side: 10 and 5 CTBs wide.
 SpsSpec TwoSubpics()
