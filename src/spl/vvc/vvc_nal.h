@@ -20,6 +20,7 @@ enum : std::uint8_t {
     kNalIdrNLp = 8,
     kNalCra = 9,
     kNalGdr = 10,
+    kNalLastVcl = 11,  // types 0 to 11 carry slices
     kNalOpi = 12,
     kNalDci = 13,
     kNalVps = 14,

@@ -1073,4 +1073,209 @@ inline PpsSpec SixTilesWithDeltas()
     return p;
 }
 
+// ---- picture header and slice header -------------------------------------------
+
+// picture_header_structure() against an SPS and a PPS spec: the conditions
+// of the syntax follow the two specs. The reference picture lists' long-term
+// fields and the weight table are written from raw field lists.
+struct PhSpec {
+    unsigned gdrOrIrap = 1, nonRef = 0, gdr = 0, interAllowed = 0, intraAllowed = 1;
+    std::uint64_t ppsId = 0;
+    std::uint64_t pocLsb = 5;
+    std::uint64_t recoveryPocCnt = 0;
+    std::vector<unsigned> extraBits;  // one per SPS extra-bit flag that is 1; missing are 0
+    unsigned pocMsbPresent = 0;
+    std::uint64_t pocMsbVal = 0;
+    unsigned lmcs = 1, lmcsApsId = 2, chromaResidualScale = 1;
+    unsigned outputFlag = 1;
+    unsigned rplSpsFlag[2] = {1, 1};
+    std::uint64_t rplIdx[2] = {0, 0};
+    RplSpec rplExplicit[2];
+    std::vector<spl_test::Field> ltrpFields[2];
+    unsigned partitionOverride = 0;
+    std::uint64_t qtIntraLuma = 0, mttIntraLuma = 0, btIntraLuma = 0, ttIntraLuma = 0;
+    std::uint64_t qtIntraChroma = 0, mttIntraChroma = 0, btIntraChroma = 0, ttIntraChroma = 0;
+    std::uint64_t cuQpSubdivIntra = 0, chromaSubdivIntra = 0;
+    std::uint64_t qtInter = 0, mttInter = 0, btInter = 0, ttInter = 0;
+    std::uint64_t cuQpSubdivInter = 0, chromaSubdivInter = 0;
+    unsigned tmvp = 1, collocatedFromL0 = 1;
+    std::uint64_t collocatedRefIdx = 0;
+    unsigned mmvdFullpel = 0, mvdL1Zero = 0, bdofDisabled = 0, dmvrDisabled = 0, profDisabled = 0;
+    std::vector<spl_test::Field> pwtFields;
+    std::int64_t qpDelta = 0;
+    unsigned jointCbcrSign = 0, saoLuma = 1, saoChroma = 1;
+    unsigned dbfPresent = 0, dbfDisabled = 0;
+    std::int64_t lumaBeta = 0, lumaTc = 0, cbBeta = 0, cbTc = 0, crBeta = 0, crTc = 0;
+    std::uint64_t extensionLength = 0;
+};
+
+// Entries of the list-i structure the header uses.
+inline std::size_t EntriesInUse(const PhSpec& h, const SpsSpec& s, const PpsSpec& p, unsigned i)
+{
+    const unsigned list = s.rpl1SameAsRpl0 ? 0 : i;
+    const std::size_t n = s.rpl[list].size();
+    unsigned flag = n == 0 ? 0 : h.rplSpsFlag[i];
+    std::uint64_t idx = h.rplIdx[i];
+    if (i == 1 && !p.rpl1IdxPresent) {
+        flag = n == 0 ? 0 : h.rplSpsFlag[0];
+        idx = h.rplIdx[0];
+    }
+    if (!flag)
+        return h.rplExplicit[i].entries.size();
+    return idx < n ? s.rpl[list][idx].entries.size() : 0;
+}
+
+inline void WritePictureHeader(RbspWriter& w, const PhSpec& h, const SpsSpec& s, const PpsSpec& p)
+{
+    const unsigned chroma = s.chroma;
+    w.u(1, h.gdrOrIrap).u(1, h.nonRef);
+    if (h.gdrOrIrap)
+        w.u(1, h.gdr);
+    w.u(1, h.interAllowed);
+    if (h.interAllowed)
+        w.u(1, h.intraAllowed);
+    const unsigned intra = h.interAllowed ? h.intraAllowed : 1;
+    w.ue(h.ppsId).u(s.log2PocLsbMinus4 + 4, h.pocLsb);
+    if (h.gdrOrIrap && h.gdr)
+        w.ue(h.recoveryPocCnt);
+    for (unsigned i = 0, k = 0; i < 8 * s.extraPhBytes; ++i)
+        if (i < s.extraPhBits.size() && s.extraPhBits[i])
+            w.u(1, Nth(h.extraBits, k++));
+    if (s.pocMsbCycle) {
+        w.u(1, h.pocMsbPresent);
+        if (h.pocMsbPresent)
+            w.u(unsigned(s.pocMsbCycleLenMinus1 + 1), h.pocMsbVal);
+    }
+    if (s.lmcs) {
+        w.u(1, h.lmcs);
+        if (h.lmcs) {
+            w.u(2, h.lmcsApsId);
+            if (chroma)
+                w.u(1, h.chromaResidualScale);
+        }
+    }
+    if (p.outputFlag && !h.nonRef)
+        w.u(1, h.outputFlag);
+    if (p.rplInPh) {
+        for (unsigned i = 0; i < 2; ++i) {
+            const unsigned list = s.rpl1SameAsRpl0 ? 0 : i;
+            const std::uint64_t n = s.rpl[list].size();
+            const bool copy = i == 1 && !p.rpl1IdxPresent;
+            if (n > 0 && !copy)
+                w.u(1, h.rplSpsFlag[i]);
+            const unsigned flag = n == 0 ? 0 : (copy ? h.rplSpsFlag[0] : h.rplSpsFlag[i]);
+            if (!flag) {
+                RplContext c = RplContextOf(s, list);
+                c.numRefPicLists = unsigned(n);
+                WriteRpl(w, h.rplExplicit[i], unsigned(n), c);
+            } else if (n > 1 && !copy) {
+                w.u(CeilLog2(n), h.rplIdx[i]);
+            }
+            spl_test::WriteFields(w, h.ltrpFields[i]);
+        }
+    }
+    const std::size_t entries0 = EntriesInUse(h, s, p, 0), entries1 = EntriesInUse(h, s, p, 1);
+    if (s.partitionOverride)
+        w.u(1, h.partitionOverride);
+    const unsigned override = s.partitionOverride ? h.partitionOverride : 0;
+    if (intra) {
+        if (override) {
+            w.ue(h.qtIntraLuma).ue(h.mttIntraLuma);
+            if (h.mttIntraLuma)
+                w.ue(h.btIntraLuma).ue(h.ttIntraLuma);
+            if (s.chroma != 0 && s.dualTree) {
+                w.ue(h.qtIntraChroma).ue(h.mttIntraChroma);
+                if (h.mttIntraChroma)
+                    w.ue(h.btIntraChroma).ue(h.ttIntraChroma);
+            }
+        }
+        if (p.cuQpDelta)
+            w.ue(h.cuQpSubdivIntra);
+        if (p.offsetListEnabled)
+            w.ue(h.chromaSubdivIntra);
+    }
+    if (h.interAllowed) {
+        if (override) {
+            w.ue(h.qtInter).ue(h.mttInter);
+            if (h.mttInter)
+                w.ue(h.btInter).ue(h.ttInter);
+        }
+        if (p.cuQpDelta)
+            w.ue(h.cuQpSubdivInter);
+        if (p.offsetListEnabled)
+            w.ue(h.chromaSubdivInter);
+        if (s.tmvp) {
+            w.u(1, h.tmvp);
+            if (h.tmvp && p.rplInPh) {
+                if (entries1 > 0)
+                    w.u(1, h.collocatedFromL0);
+                const unsigned fromL0 = entries1 > 0 ? h.collocatedFromL0 : 1;
+                if ((fromL0 ? entries0 : entries1) > 1)
+                    w.ue(h.collocatedRefIdx);
+            }
+        }
+        if (s.mmvd && s.mmvdFullpel)
+            w.u(1, h.mmvdFullpel);
+        if (!p.rplInPh || entries1 > 0) {
+            w.u(1, h.mvdL1Zero);
+            if (s.bdof && s.bdofCtrl)
+                w.u(1, h.bdofDisabled);
+            if (s.dmvr && s.dmvrCtrl)
+                w.u(1, h.dmvrDisabled);
+        }
+        if (s.affine && s.affineProf && s.profCtrl)
+            w.u(1, h.profDisabled);
+        if ((p.weightedPred || p.weightedBipred) && p.wpInPh)
+            spl_test::WriteFields(w, h.pwtFields);
+    }
+    if (p.qpDeltaInPh)
+        w.se(h.qpDelta);
+    if (s.chroma != 0 && s.jointCbcr)
+        w.u(1, h.jointCbcrSign);
+    if (s.sao && p.saoInPh) {
+        w.u(1, h.saoLuma);
+        if (chroma)
+            w.u(1, h.saoChroma);
+    }
+    if (p.dbfInPh) {
+        w.u(1, h.dbfPresent);
+        if (h.dbfPresent) {
+            if (!p.dbfDisabled)
+                w.u(1, h.dbfDisabled);
+            if (!h.dbfDisabled) {
+                w.se(h.lumaBeta).se(h.lumaTc);
+                if (p.chromaTools)
+                    w.se(h.cbBeta).se(h.cbTc).se(h.crBeta).se(h.crTc);
+            }
+        }
+    }
+    if (p.phExtension) {
+        w.ue(h.extensionLength);
+        for (std::uint64_t i = 0; i < h.extensionLength; ++i)
+            w.u(8, 0xA5);
+    }
+}
+
+inline Bytes BuildPictureHeader(const PhSpec& h, const SpsSpec& s, const PpsSpec& p)
+{
+    RbspWriter w;
+    WritePictureHeader(w, h, s, p);
+    w.trailing();
+    return Unit(19, w);
+}
+
+// A slice NAL unit (type 1 unless given): sh_picture_header_in_slice_header_flag,
+// the picture header when carried, then the slice fields as listed.
+inline Bytes BuildSlice(const PhSpec* h, const SpsSpec& s, const PpsSpec& p, const std::vector<spl_test::Field>& rest,
+                        unsigned type = 1)
+{
+    RbspWriter w;
+    w.u(1, h ? 1 : 0);
+    if (h)
+        WritePictureHeader(w, *h, s, p);
+    spl_test::WriteFields(w, rest);
+    w.trailing();
+    return Unit(type, w);
+}
+
 }  // namespace vvctest

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "spl/vvc/vvc_builders.h"
+#include "spl/vvc/vvc_test_util.h"
 #include "spl/vvc/vvc_hrd.h"
 #include "spl/vvc/vvc_ptl.h"
 #include "spl/vvc/vvc_ref_pic_list_struct.h"
@@ -11,40 +11,8 @@
 
 using namespace SPL_VVC;
 using namespace vvctest;
-using Throwing = SPL::ThrowingBitstreamReader;
 
 namespace {
-
-// A throwing reader over an exact heap copy of the bits written.
-class Bits {
-public:
-    explicit Bits(const RbspWriter& w, std::size_t bytes = ~std::size_t(0)) : m_buf(w.data(), bytes)
-    {
-        m_reader.Init(m_buf.data(), m_buf.size());
-    }
-    Throwing& reader() { return m_throwing; }
-    std::uint64_t position() const { return m_reader.GetBitPosition(); }
-    std::uint32_t next(unsigned n) { return m_throwing.ReadBits(n); }
-
-private:
-    ExactBuffer m_buf;
-    SPL::BitstreamReader m_reader;
-    Throwing m_throwing{&m_reader};
-};
-
-enum class Thrown { Nothing, Underflow, Corrupted };
-
-Thrown Throws(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Throwing::Underflow&) {
-        return Thrown::Underflow;
-    } catch (const Throwing::CorruptedData&) {
-        return Thrown::Corrupted;
-    }
-    return Thrown::Nothing;
-}
 
 // ---- general constraints, profile, tier and level -------------------------
 
