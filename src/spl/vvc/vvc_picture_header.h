@@ -107,6 +107,7 @@ public:
     // The unit at data, start code first, against the two stores.
     bool ParseBytes(const std::uint8_t* data, std::uint32_t length, const SpsStore& spsStore,
                     const PpsStore& ppsStore);
+    using VVCHdrNU::ParseBytes;
 };
 
 }  // namespace SPL_VVC

@@ -19,6 +19,7 @@ public:
     // The slice header behind the NAL unit header. No exception leaves it.
     bool ParseHeader(SPL::BitstreamReader& reader, const SpsStore& spsStore, const PpsStore& ppsStore,
                      const PictureHeader* kept, PartitionLayoutCache* cache = nullptr);
+    using VVCHdrNU::ParseBytes;
     using VVCHdrNU::ParseHeader;
 
     std::uint8_t sh_picture_header_in_slice_header_flag = 0;
