@@ -557,6 +557,11 @@ TEST(VvcSlice, MissingHeadersCutUnitsAndReuse)
     EXPECT_EQ(ParseSlice(sh, unit, noSps, &kept), Outcome::InvalidSkip);
     // Not a slice.
     EXPECT_EQ(ParseSlice(sh, BuildSps(s), st, &kept), Outcome::InvalidSkip);
+    // A layout the SPS cannot give (its sub-picture lists cut short by
+    // hand): the layout's out_of_range ends as an invalid slice.
+    Stores shortLists = st;
+    shortLists.sps[0].sps_subpic_height_minus1.pop_back();
+    EXPECT_EQ(ParseSlice(sh, unit, shortLists, &kept), Outcome::InvalidSkip);
 
     // A slice of a set without sub-pictures, parsed into the used object,
     // leaves sh_subpic_id as it was.
