@@ -1,11 +1,14 @@
 // The bufstream hook of every input and the first half of write_and_parse.
 #include <cstring>
 
+#include "api/input_gate.h"
 #include "api/input_stage.h"
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "api/pipeline_tuning.h"
 #include "common/media_type.h"
+#include "common/shared_field.h"
 #include "engine/imuxer.h"
 
 namespace {
@@ -23,12 +26,15 @@ T Field(const void* payload, size_t offset)
     return value;
 }
 
-// Under the detection lock, once every input has a parser manager: the
-// engine learns the stream count, and the instance its all-audio and
+// Under the detection lock, which guards every input's manager_ready: the
+// input (when given) has its parser manager now; once every input has one,
+// the engine learns the stream count, and the instance its all-audio and
 // field-rate flags. From then on no metadata can be reserved.
-void NoteInputsWithData(mux_instance* inst)
+void NoteInputsWithData(mux_instance* inst, mux_input* ready)
 {
     OsLockEnter(&inst->detection_lock);
+    if (ready)
+        ready->manager_ready = 1;
     if (!inst->all_inputs_detected) {
         bool ready = true;
         bool all_audio = true;
@@ -45,7 +51,7 @@ void NoteInputsWithData(mux_instance* inst)
                 inst->detection_flags[kDetectionAllAudio] = 1;
             if (field_rate)
                 inst->detection_flags[kDetectionFieldRate] = 1;
-            inst->all_inputs_detected = 1;
+            StoreShared(inst->all_inputs_detected, 1);
         }
     }
     OsLockLeave(&inst->detection_lock);
@@ -99,17 +105,19 @@ void WriteAndParse(mux_input* in, const input_chunk& chunk)
             inst->sticky_error = 1;
             return;
         }
-        in->manager_ready = 1;
+        NoteInputsWithData(inst, in);
+    } else if (!LoadShared(inst->all_inputs_detected)) {
+        NoteInputsWithData(inst, nullptr);
     }
-    if (!inst->all_inputs_detected)
-        NoteInputsWithData(inst);
     if (!inst->sticky_error && RunWritePump(in, chunk) != 0)
         inst->sticky_error = 1;
 }
 
-uint32_t InputAuxInfoHook(bufstream* bs, uint32_t, uint32_t id, void* info, uint32_t size)
+namespace {
+
+// One message to an input, inside the hook gate.
+uint32_t HandleMessage(mux_input* in, uint32_t id, void* info, uint32_t size)
 {
-    auto* in = static_cast<mux_input*>(bs->user_data);
     mux_instance* inst = in->owner;
     if (inst->sticky_error)
         return kHookFailed;
@@ -145,8 +153,10 @@ uint32_t InputAuxInfoHook(bufstream* bs, uint32_t, uint32_t id, void* info, uint
         break;
     }
     case AUXID_END_OF_STREAM:
-        if (!in->set_up)
-            OsSleep(1000);
+        // Gives the other inputs a second to bring their first data; ends
+        // early when mxfMuxDone starts.
+        if (!in->set_up && !CurrentPipelineTuning().no_pacing_sleeps)
+            OsEventWait(&inst->done_started_event, 1000);
         end_of_stream(in);
         break;
     case AUXID_QUEUE_STATE:
@@ -160,8 +170,30 @@ uint32_t InputAuxInfoHook(bufstream* bs, uint32_t, uint32_t id, void* info, uint
     default:
         break;
     }
-    if (sample)
+    // A push that mxfMuxDone cut short did not deliver all its bytes.
+    bool cut_short = false;
+    if (sample) {
+        const uint32_t pending = in->pending_bytes;
         WriteAndParse(in, chunk);
+        cut_short = in->pending_bytes > pending && InputHooksClosed(inst);
+    }
     OsLockLeave(&in->lock);
-    return inst->sticky_error ? kHookFailed : 0;
+    return inst->sticky_error || cut_short ? kHookFailed : 0;
+}
+
+}  // namespace
+
+uint32_t InputAuxInfoHook(bufstream* bs, uint32_t, uint32_t id, void* info, uint32_t size)
+{
+    // After mxfMuxDone the bufstream is the host's again, or its record (kept
+    // until mxfMuxFree) leads to the closed gate: the call is refused.
+    mux_input* in = HookedInput(bs);
+    if (!in)
+        return kHookFailed;
+    mux_instance* inst = in->owner;
+    if (!EnterInputHook(inst))
+        return kHookFailed;
+    const uint32_t result = HandleMessage(in, id, info, size);
+    LeaveInputHook(inst);
+    return result;
 }

@@ -15,6 +15,7 @@
 #include "api/input/stream_setup.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "api/pipeline_tuning.h"
 #include "spl/framework/base_stream_detector.h"
 
 namespace {
@@ -28,11 +29,11 @@ bool IsPcm(uint32_t media_type)
 RingSize PcmRingOf(const mux_input* in)
 {
     if (in->format.media_type == AES3_331M)
-        return kAes3PcmRing;
+        return TunedRing(kAes3PcmRing);
     const auto* block = static_cast<const stream_audio_format*>(in->format_block);
     if (!block)
-        return kPcmRingWithoutBlock;
-    return PcmRing(block->bits_per_sample, block->channels);
+        return TunedRing(kPcmRingWithoutBlock);
+    return TunedRing(PcmRing(block->bits_per_sample, block->channels));
 }
 
 // The PCM packer is a parser manager of its own kind once it derives from
@@ -64,14 +65,15 @@ bool CreateInputParser(mux_input* in)
     const uint32_t media_type = in->format.media_type;
     const qd_stream_format_t* declared = media_type != 0 ? &in->format : nullptr;
     CParserManager* manager = nullptr;
+    const RingSize video_ring = TunedRing(kVideoRing);
     if (IsPcm(media_type))
         manager = MakePcmManager<CPcmPacker>(in, subscriber);
     else if (media_type == VBI_Data || media_type == ANC_Data)
         manager = new (std::nothrow)
-            CMXFDataParserManager(kVideoRing.size, kVideoRing.head_room, subscriber, declared, in->queue_size);
+            CMXFDataParserManager(video_ring.size, video_ring.head_room, subscriber, declared, in->queue_size);
     else
         manager = new (std::nothrow)
-            CMXFVideoParserManager(kVideoRing.size, kVideoRing.head_room, subscriber, declared, in->queue_size);
+            CMXFVideoParserManager(video_ring.size, video_ring.head_room, subscriber, declared, in->queue_size);
     if (!manager || !manager->HasBuffer()) {
         delete manager;
         delete subscriber;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "api/api_callbacks.h"
+#include "api/input_gate.h"
 #include "api/settings_check.h"
 #include "common/error_codes.h"
 #include "engine/imuxer.h"
@@ -113,7 +114,9 @@ extern "C" QD_MUX_API int mxfMuxDone(mux_instance* inst, int abort)
     // that failed before has reported it already and finishes nothing.
     const uint32_t failed_before = inst->sticky_error;
     OsEventSet(&inst->done_started_event);
-    ReleaseThrottleWaiters(inst);
+    // Host threads may still push: they are woken and waited for, and every
+    // later hook call is refused, before any input is ended or released.
+    CloseInputHooks(inst);
     if (inst->input_count > 0)
         FinishAndReleaseInputs(inst, abort);
     ReleaseOutputs(inst, abort);
@@ -126,6 +129,7 @@ extern "C" QD_MUX_API void mxfMuxFree(mux_instance* inst)
         return;
     inst->output_count = 0;
     inst->muxer->Close();
+    FreeRetiredInputs(inst);
     OsLockDelete(&inst->output_lock);
     OsLockDelete(&inst->detection_lock);
     OsLockDelete(&inst->end_lock);

@@ -51,6 +51,13 @@ struct mux_instance {
     mux_input* inputs[kMaxMuxInputs];    // in the order of adding
     mux_output* outputs[kMaxMuxOutputs];
 
+    uint32_t hooks_closed;               // mxfMuxDone refuses every later hook call
+    uint32_t threads_in_hooks;           // threads inside an input's bufstream hook
+    // Records that mxfMuxDone has released: a hook call that still reaches
+    // one through its bufstream finds the gate closed. mxfMuxFree frees them.
+    mux_input* retired_inputs[kMaxMuxInputs];
+    uint32_t retired_count;
+
     uint32_t sticky_error;               // set once, never cleared
     uint8_t detection_flags[3];          // indexed by kDetection*
     uint64_t dropped_output_indices;     // bit n: a sample for output index n without an output was reported
@@ -88,9 +95,12 @@ void DeriveEngineSettings(const mxf_m_settings& settings, mux_engine_settings* o
 void ReleaseThrottleWaiters(mux_instance* instance);
 
 // The input half of mxfMuxDone: ends the streams when the files are to be
-// finished, closes the bufstreams the library opened and releases every input
-// record. Leaves the input count 0.
+// finished, closes the bufstreams the library opened and releases what every
+// input record holds; the records are retired. Leaves the input count 0.
+// Runs once no host thread is inside an input's hook any more.
 void FinishAndReleaseInputs(mux_instance* instance, int abort);
+// The end of mxfMuxFree: frees the retired input records.
+void FreeRetiredInputs(mux_instance* instance);
 
 // Releases every output record, closing the bufstreams the library opened.
 // Leaves the output count 0.

@@ -1,10 +1,12 @@
 // The parts of finishing an instance that walk its inputs and outputs.
+#include "api/input_gate.h"
 #include "api/input_stage.h"
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
 #include "api/mux_output.h"
 #include "common/file_bufstream.h"
+#include "common/shared_field.h"
 #include "engine/imuxer.h"
 
 namespace {
@@ -16,10 +18,12 @@ void CloseLibraryBufstream(bufstream* bs, int abort)
     bs->free(bs);
 }
 
-// Releases one input record. A host bufstream gets back the auxinfo slot
-// and user pointer it had before the input was added, so that it stays
-// usable (and points at nothing freed) after the instance is gone.
-void FreeInput(mux_instance* inst, mux_input* in, int abort)
+// Releases what one input record holds. A host bufstream gets back the
+// auxinfo slot and user pointer it had before the input was added, so that it
+// stays usable and points at nothing of the library. The record itself stays
+// with the instance until mxfMuxFree: a host thread that took the hook from
+// the slot before it was given back still finds a record, and the closed gate.
+void ReleaseInput(mux_instance* inst, mux_input* in, int abort)
 {
     OsLockEnter(&in->lock);
     inst->callbacks.free(inst->callbacks.context, in->format_block);
@@ -27,16 +31,14 @@ void FreeInput(mux_instance* inst, mux_input* in, int abort)
     inst->callbacks.free(inst->callbacks.context, in->extra_data);
     in->extra_data = nullptr;
     DestroyInputParser(in);
-    if (in->user_bufstream) {
-        in->bs->auxinfo = in->host_auxinfo;
-        in->bs->user_data = in->host_user_data;
-    } else {
+    if (in->user_bufstream)
+        RestoreHostBufstream(in->bs, in->host_auxinfo, in->host_user_data);
+    else
         CloseLibraryBufstream(in->bs, abort);
-    }
     in->bs = nullptr;
     OsLockLeave(&in->lock);
-    OsLockDelete(&in->lock);
-    inst->callbacks.free(inst->callbacks.context, in);
+    if (inst->retired_count < kMaxMuxInputs)
+        inst->retired_inputs[inst->retired_count++] = in;
 }
 
 // Unless the run is aborted or failed, every output is finished, whichever
@@ -68,12 +70,17 @@ void FinishFiles(mux_instance* inst, int abort)
 
 }  // namespace
 
+// Runs on any thread: the throttle state and queue limit of a registered
+// stream are written only atomically (the engine writes and reads them with
+// every unit). A stream not registered yet has nothing to release; its
+// set-up writes both before it registers.
 void ReleaseThrottleWaiters(mux_instance* inst)
 {
     for (uint32_t i = 0; i < inst->input_count && i < kMaxMuxInputs; ++i) {
-        if (mux_input* in = inst->inputs[i]) {
-            in->stream_info.throttle_state = 0;
-            in->stream_info.queue_limit = 0;
+        mux_input* in = inst->inputs[i];
+        if (in && LoadShared(in->registered)) {
+            StoreShared(in->stream_info.throttle_state, 0);
+            StoreShared(in->stream_info.queue_limit, 0);
         }
     }
     OsEventSet(&inst->interleave_event);
@@ -85,11 +92,22 @@ void FinishAndReleaseInputs(mux_instance* inst, int abort)
     const uint32_t count = inst->input_count <= kMaxMuxInputs ? inst->input_count : kMaxMuxInputs;
     for (uint32_t i = 0; i < count; ++i) {
         if (inst->inputs[i])
-            FreeInput(inst, inst->inputs[i], abort);
+            ReleaseInput(inst, inst->inputs[i], abort);
         inst->inputs[i] = nullptr;
     }
     inst->input_count = 0;
     inst->live_input_count = 0;
+}
+
+void FreeRetiredInputs(mux_instance* inst)
+{
+    for (uint32_t i = 0; i < inst->retired_count; ++i) {
+        mux_input* in = inst->retired_inputs[i];
+        OsLockDelete(&in->lock);
+        inst->callbacks.free(inst->callbacks.context, in);
+        inst->retired_inputs[i] = nullptr;
+    }
+    inst->retired_count = 0;
 }
 
 void ReleaseOutputs(mux_instance* inst, int abort)

@@ -6,6 +6,7 @@
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
 #include "common/frame_rate.h"
+#include "common/shared_field.h"
 #include "engine/imuxer.h"
 #include "engine/mux_output_sample.h"
 
@@ -92,7 +93,7 @@ bool CompleteDetection(mux_instance* inst)
             inst->muxer->SetStreamCount(inst->live_input_count);
             if (pcm == inst->input_count)
                 inst->detection_flags[kDetectionAllAudio] = 1;
-            inst->all_inputs_detected = 1;
+            StoreShared(inst->all_inputs_detected, 1);
         }
     }
     OsLockLeave(&inst->detection_lock);
@@ -106,9 +107,13 @@ void end_of_stream(mux_input* in)
     if (inst->sticky_error || in->ended)
         return;
     if (!in->data_seen) {
-        in->ended = 1;
+        // The detection lock guards what the inputs with data read of the
+        // others: their manager_ready and the live-input count.
+        OsLockEnter(&inst->detection_lock);
+        StoreShared(in->ended, 1);
         in->manager_ready = 1;
         --inst->live_input_count;
+        OsLockLeave(&inst->detection_lock);
         inst->callbacks.warning_hook(inst->callbacks.context, "end_of_stream - Input stream %d had no data.",
                                      static_cast<int>(in->index));
         return;
@@ -129,10 +134,10 @@ void end_of_stream(mux_input* in)
     FinishInputParser(in);
 
     OsLockEnter(&inst->end_lock);
-    in->ended = 1;
+    StoreShared(in->ended, 1);
     bool all_ended = true;
     for (uint32_t i = 0; i < inst->input_count; ++i)
-        all_ended = all_ended && inst->inputs[i]->ended;
+        all_ended = all_ended && LoadShared(inst->inputs[i]->ended);
     if (all_ended && !inst->streams_ended) {
         inst->muxer->FlushQueues();
         for (uint32_t i = 0; i < inst->input_count; ++i) {

@@ -9,11 +9,14 @@
 // inputs before it comes back. A pushed input waits, since the host has its
 // bytes ready only during the call and other threads drain the engine.
 #include "api/input/read_buffer.h"
+#include "api/input_gate.h"
 #include "api/input_stage.h"
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "api/pipeline_tuning.h"
 #include "common/essence_type.h"
+#include "common/shared_field.h"
 
 namespace {
 
@@ -55,8 +58,9 @@ void ParseAndDrain(mux_input* in, bool full)
 // when the input is not detected yet (its bytes stay in the ring).
 bool FollowUp(mux_input* in)
 {
-    if (!in->owner->all_inputs_detected) {
-        OsSleep(10);
+    if (!LoadShared(in->owner->all_inputs_detected)) {
+        if (!CurrentPipelineTuning().no_pacing_sleeps)
+            OsSleep(10);
         return true;
     }
     if (!in->set_up && !TryDetect(in))
@@ -103,7 +107,9 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
         return Fail(in, "Stream %d - a time-stamped chunk of %llu bytes does not fit into the input buffer. Terminating",
                     remaining);
 
-    while (remaining > 0 && !in->ended && !inst->sticky_error) {
+    // mxfMuxDone stops a push at its next step: the bytes not yet taken stay
+    // with the host.
+    while (remaining > 0 && !in->ended && !inst->sticky_error && !InputHooksClosed(inst)) {
         chunk.position = in->position;
 
         const uint32_t queued = InputQueueCount(in);
@@ -126,7 +132,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
             if (!WriteFromBufstream(in, chunk, remaining, remaining))
                 return Fail(in, kNothingDelivered, remaining);
             chunk.timestamp_valid = 0;
-        } else if (inst->all_inputs_detected && in->set_up && in->stream_info.kind == MUX_KIND_VIDEO &&
+        } else if (LoadShared(inst->all_inputs_detected) && in->set_up && in->stream_info.kind == MUX_KIND_VIDEO &&
                    !in->ring_grown) {
             in->ring_grown = 1;
             if (GrowInputRing(in, remaining, VideoRingMaximum(in)))
@@ -141,7 +147,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
                 return kDriverFailed;
             }
             continue;
-        } else if (!inst->all_inputs_detected) {
+        } else if (!LoadShared(inst->all_inputs_detected)) {
             if (++setup_waits > kSetUpWaitLimit) {
                 cb.error_hook(cb.context,
                               "Timeout! Stream %d - Input buffer overflowed but %s isn't initialized after %d seconds. "
@@ -151,7 +157,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
             }
             if (in->pulled)
                 return 0;
-            OsSleep(1000);
+            OsEventWait(&inst->done_started_event, 1000);
         } else {
             // Set up, every input has data and the ring stays too full for
             // the rest of the chunk: make room by parsing and draining, then

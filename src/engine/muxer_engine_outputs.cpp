@@ -3,6 +3,7 @@
 // finish in muxer_engine_writers.cpp.
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
+#include "common/shared_field.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
 #include "engine/mux_output_sample.h"
@@ -38,11 +39,13 @@ int CMuxerEngine::PutAccessUnit(au_struct* unit, mux_stream_info* stream, mux_da
                 return result;
         }
     }
-    if (stream->queue_limit != 0 && queues_.Count(stream->id, 0) > stream->queue_limit) {
-        stream->throttle_state = 2;
+    // Another thread of the input pipeline may clear both at any time.
+    const uint32_t queue_limit = LoadShared(stream->queue_limit);
+    if (queue_limit != 0 && queues_.Count(stream->id, 0) > queue_limit) {
+        StoreShared(stream->throttle_state, 2);
         return result;
     }
-    stream->throttle_state = ready ? 1 : 0;
+    StoreShared(stream->throttle_state, ready ? 1 : 0);
     return result;
 }
 

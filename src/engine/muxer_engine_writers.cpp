@@ -588,10 +588,10 @@ int CMuxerEngine::WriteP2OP1b()
             if (rc < 0)
                 return rc;
             const uint32_t sid = t->stream_track_id - 1;
-            auto new_unit = [&](uint32_t type) {
+            auto new_unit = [&, this_file = file.get()](uint32_t type) {
                 std::unique_ptr<CEditUnit> eu(new (std::nothrow) CEditUnit(nullptr));
                 if (eu) {
-                    eu->SetSettings(file->Layout());
+                    eu->SetSettings(this_file->Layout());
                     eu->SetEssenceType(type);
                 }
                 return eu;

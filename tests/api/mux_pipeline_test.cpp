@@ -350,6 +350,8 @@ TEST_F(MuxPipeline, ChunksLargerThanTheRing)
     ASSERT_EQ(g_errors.size(), 1u);
     EXPECT_EQ(g_errors[0],
               "Stream 0 - a time-stamped chunk of 2500000 bytes does not fit into the input buffer. Terminating");
+    TearDown();  // before the host's bufstream goes
+    SetUp();
 }
 
 // A video input and 2 s of 16-bit stereo PCM pulled by mxfMux in either

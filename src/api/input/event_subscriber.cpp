@@ -9,6 +9,7 @@
 #include "api/mux_instance.h"
 #include "common/essence_type.h"
 #include "common/media_type.h"
+#include "common/shared_field.h"
 #include "qd_mux_mxf.h"
 
 namespace MUX_MXF {
@@ -22,9 +23,11 @@ constexpr uint32_t kInputQueueLimit = 1000;
 // all-inputs-detected event. Runs once per instance.
 void CompleteSetUp(mux_instance* inst)
 {
-    if (inst->all_streams_registered || !AllInputsSetUp(inst))
+    // The last two inputs may be set up on two threads at once: one of them
+    // completes.
+    if (LoadShared(inst->all_streams_registered) || !AllInputsSetUp(inst) ||
+        ExchangeShared(inst->all_streams_registered, 1) != 0)
         return;
-    inst->all_streams_registered = 1;
     inst->detection_flags[kDetectionSetupComplete] = 1;
     if (!CheckXavcAudioChannels(inst)) {
         inst->callbacks.error_hook(inst->callbacks.context,
@@ -178,7 +181,7 @@ void CEventSubscriber::OnStreamInfo(const init_struct& source)
     info.id = input_->index;
     info.throttle_state = 0;
     info.queue_limit = kInputQueueLimit;
-    input_->set_up = 1;
+    StoreShared(input_->set_up, 1);
     const bool avc_intra_pending =
         info.essence_type == kEssenceAvcIntra && info.avc_intra_class == 0 && info.frame_size == 0;
     if (!avc_intra_pending && RegisterInputStream(input_) != 0)

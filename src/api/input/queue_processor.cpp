@@ -5,10 +5,12 @@
 #include "api/input/event_subscriber.h"
 #include "api/input/parser_manager.h"
 #include "api/input/stream_setup.h"
+#include "api/input_gate.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
 #include "common/media_type.h"
 #include "common/au_struct.h"
+#include "common/shared_field.h"
 #include "engine/imuxer.h"
 #include "common/mux_data_block.h"
 #include "qd_mux_mxf.h"
@@ -32,7 +34,10 @@ void Throttle(mux_input* input)
 {
     mux_instance* inst = input->owner;
     OsCriticalSection* lock = inst->muxer->GetLock();
-    if (input->stream_info.throttle_state == kThrottleAhead && !input->ended) {
+    // The engine writes the throttle state; another thread may clear it.
+    // Once mxfMuxDone has started nobody waits: it ends the inputs itself.
+    const bool ended = LoadShared(input->ended) != 0;
+    if (LoadShared(input->stream_info.throttle_state) == kThrottleAhead && !ended && !InputHooksClosed(inst)) {
         OsLockEnter(lock);
         ++inst->interleave_waiters;
         OsLockLeave(lock);
@@ -47,14 +52,14 @@ void Throttle(mux_input* input)
             OsLockEnter(lock);
             if (inst->interleave_waiters > 0)
                 --inst->interleave_waiters;
-            if (inst->interleave_waiters == 0 && !input->ended)
+            if (inst->interleave_waiters == 0 && !ended)
                 OsEventReset(&inst->interleave_event);
             OsLockLeave(lock);
         }
     }
-    if (input->stream_info.throttle_state == kThrottleEditUnitWritten || input->ended) {
+    if (LoadShared(input->stream_info.throttle_state) == kThrottleEditUnitWritten || ended) {
         OsLockEnter(lock);
-        if (inst->interleave_waiters > 0 || input->ended)
+        if (inst->interleave_waiters > 0 || ended)
             OsEventSet(&inst->interleave_event);
         OsLockLeave(lock);
     }

@@ -14,6 +14,7 @@
 #include "common/media_type.h"
 #include "common/profile_index.h"
 #include "common/rational.h"
+#include "common/shared_field.h"
 #include "engine/imuxer.h"
 #include "spl/dv/dv_stream_descriptor.h"
 #include "spl/h264/h264_aspect.h"
@@ -676,6 +677,7 @@ int RegisterInputStream(mux_input* input)
         return rc;
     }
     input->stream_info.id = stream.id;
+    StoreShared(input->registered, 1);
     return 0;
 }
 
@@ -687,10 +689,13 @@ bool AllInputsSetUp(mux_instance* inst)
         const mux_input* in = inst->inputs[i];
         if (in == nullptr)
             continue;
-        if (!in->set_up && !in->ended)
+        // Other inputs' threads set these; what their set-up wrote before
+        // is visible once set_up or ended is.
+        const bool ended = LoadShared(in->ended) != 0;
+        if (!LoadShared(in->set_up) && !ended)
             all = false;
         else if (in->stream_info.essence_type == kEssenceAvcIntra && in->stream_info.avc_intra_class <= 0 &&
-                 !in->ended)
+                 !ended)
             all = false;
     }
     OsLockLeave(&inst->output_lock);

@@ -31,6 +31,7 @@ struct QueuedInput {
     {
         in = p.AddInput();
         in->set_up = 1;
+        in->registered = 1;
         in->media_type = media;
         in->stream_info.id = in->index;
         m = p.AttachManager<CMXFDataParserManager>(in);
