@@ -160,19 +160,22 @@ int CParserManager::DetectFormats(const ParserFormat* formats, size_t count)
 
 namespace {
 
-// Buffers up to this size are probed at every attempt.
-constexpr uint64_t kProbeAlwaysBytes = 1u << 20;
+// A probe after a failed one waits until at least this many bytes came in.
+constexpr uint64_t kProbeMinGrowth = 4096;
 
 }  // namespace
 
 bool CParserManager::ProbeDue()
 {
+    if (failed_probe_bytes_ == 0)
+        return true;
     const uint64_t bytes = GetUnparsedBytes();
-    return failed_probe_bytes_ == 0 || bytes <= kProbeAlwaysBytes || bytes >= 2 * failed_probe_bytes_;
+    return bytes > failed_probe_bytes_ && bytes - failed_probe_bytes_ >= std::max(kProbeMinGrowth, bytes / 8);
 }
 
 int CParserManager::NoteProbe(int result)
 {
+    ++probe_count_;
     failed_probe_bytes_ = result == 0 ? 0 : GetUnparsedBytes();
     return result;
 }
@@ -265,7 +268,7 @@ int CParserManager::ParseStep()
         PushPcmBlocks(0);
     } else {
         if (!processor_ && !consumer_) {
-            strict_ = 0;
+            RelaxDetection();
             DetectForParse();
         }
         if (!processor_) {

@@ -183,6 +183,9 @@ public:
     static const size_t kCreatorCount;
     static const CreatorRow* FindCreator(ParserFormat format);
     static bool Declares(const CreatorRow& row, uint32_t media_type);
+    // Probes of the buffered bytes run so far (detection attempts that were
+    // not skipped).
+    uint32_t GetProbeCount() const { return probe_count_; }
 
 protected:
     // Resets the set-up record to the manager's media and container type.
@@ -216,11 +219,12 @@ protected:
     virtual int DetectForParse();
     // Publishes a copy of the set-up record through the consumer.
     void PublishSetup();
-    // Whether a probe over the buffered bytes is worth running: always for a
-    // small buffer, else only once the bytes have doubled since the last
-    // failed probe. Every probe scans the whole buffer from its start, so
-    // probing at every new chunk would cost time quadratic in the bytes of
-    // an input that matches no format.
+    // Whether a probe over the buffered bytes is worth running: the first
+    // time, and after a failed probe only once the buffered bytes have grown
+    // by at least max(4 KiB, an eighth of them). Every probe scans the whole
+    // buffer from its start, so probing at every new piece would cost time
+    // quadratic in the bytes of an input that is detected late or never;
+    // this way the probes of an input cost a few times its size in all.
     bool ProbeDue();
     // Notes the outcome of a probe (result of Detect).
     int NoteProbe(int result);
@@ -244,6 +248,7 @@ protected:
     uint32_t probe_flags_ = 0;
     const char* refusal_ = nullptr;
     CEventConsumerPCM* pcm_consumer_ = nullptr;  // the consumer, when it is the PCM one
+    uint32_t probe_count_ = 0;         // probes run
     SPL::BaseNotify* subscriber_;
     uint8_t strict_ = 1;
     uint8_t end_ = 0;
