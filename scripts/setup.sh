@@ -8,6 +8,11 @@ command -v make >/dev/null || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# The ThreadSanitizer build (g++) and the fuzzing harnesses (clang with
+# libFuzzer and the sanitizer runtimes).
+compgen -G "/usr/lib/*/libtsan.so.2" >/dev/null || need+=(libtsan2)
+command -v clang++ >/dev/null || need+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-14-dev)
 # The end-to-end tests read the produced files back with these.
 { command -v ffmpeg && command -v ffprobe; } >/dev/null || need+=(ffmpeg)
 command -v mediainfo >/dev/null || need+=(mediainfo)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and all tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs every test. Exits non-zero on any
-# failure or sanitizer report.
+# UndefinedBehaviorSanitizer, then runs every test; then the threaded host
+# tests once more under ThreadSanitizer (scripts/tsan.sh) and every fuzzing
+# harness for 10 seconds from its seeds (scripts/fuzz.sh, built with clang).
+# Exits non-zero on any failure or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,5 +17,6 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQD_BUILD_TESTS=ON -DQD_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j"$jobs"
-cd build-test
-ctest --output-on-failure -j"$jobs" --timeout 300
+(cd build-test && ctest --output-on-failure -j"$jobs" --timeout 300)
+bash scripts/tsan.sh
+bash scripts/fuzz.sh 10

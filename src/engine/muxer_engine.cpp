@@ -40,8 +40,11 @@ void CMuxerEngine::ResetBookkeeping()
     clip_sound_samples_.clear();
 }
 
+// The put path reads the count and the streams under the put lock, on
+// other threads than the ones that register the streams.
 void CMuxerEngine::SetExpectedStreamCount(uint32_t count)
 {
+    ScopedLock guard(&put_lock_);
     expected_streams_ = count;
 }
 
@@ -65,6 +68,7 @@ int CMuxerEngine::AddStream(mux_stream_info* record)
     std::unique_ptr<mux_stream_info> owned(record);
     if (!record)
         return MUX_E_BAD_PARAMETER;
+    ScopedLock guard(&put_lock_);
     const uint32_t id = record->id;
     uint8_t* counts = muxer_->Statistics().stream_counts;
     try {
@@ -88,7 +92,6 @@ int CMuxerEngine::AddStream(mux_stream_info* record)
     } catch (const std::bad_alloc&) {
         return MUX_E_NO_MEMORY;
     }
-    ScopedLock guard(&put_lock_);
     if (expected_streams_ == 0 || expected_streams_ != counts[kStatAll])
         return 0;
     return SetUpOutputs();

@@ -292,7 +292,9 @@ TEST_F(MuxDrivers, AddFunctionsRefuseBufstreamsWithoutTheSlotsTheyNeed)
 }
 
 // After mxfMuxDone a host bufstream has its own auxinfo slot and user pointer
-// again: nothing in it points at the freed input record.
+// again: nothing in it points at the released input record. A host thread
+// that took the library's hook from the slot before and calls it now is
+// refused, and nothing is touched.
 TEST_F(MuxDrivers, DoneRestoresTheHostBufstream)
 {
     HostStream& host = Host();
@@ -303,6 +305,12 @@ TEST_F(MuxDrivers, DoneRestoresTheHostBufstream)
     mxfMuxDone(inst_, 0);
     EXPECT_EQ(host.bs.auxinfo, own_hook);
     EXPECT_EQ(host.bs.user_data, host.own_user_data);
+    sample_info info{};
+    info.size = 16;
+    EXPECT_EQ(InputAuxInfoHook(&host.bs, 0, AUXID_SAMPLE_INFO, &info, sizeof info), 0xFFFFFFFFu);
+    EXPECT_EQ(InputAuxInfoHook(&host.bs, 0, AUXID_END_OF_STREAM, nullptr, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(host.bs.user_data, host.own_user_data);
+    EXPECT_EQ(m_.errors, std::vector<std::string>{});
 }
 
 // A bufstream that is an input already is refused a second time, so that

@@ -4,6 +4,7 @@
 // a clear error.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "api/input/parser_manager.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "api/pipeline_tuning.h"
 #include "declared_pcm.h"
 #include "memory_input.h"
 #include "scripted_muxer.h"
@@ -523,4 +526,90 @@ TEST_F(MuxPipeline, BytesBeforeTheFirstFrameBelongToNoFrame)
         EXPECT_EQ(muxer_->units.size(), c.frames);
         EXPECT_TRUE(Concatenated() == stream);
     }
+}
+
+// Detection of an input that arrives in small pieces (188 bytes, as many
+// hosts push transport-stream packets) probes the buffered bytes again only
+// after they have grown by an eighth (at least 4 KiB): the probes of 1 MB
+// that matches no format stay a few dozen (one per piece would be 5,578),
+// and a stream detected that way gives the same set-up and the same units
+// as one pushed in large pieces.
+TEST_F(MuxPipeline, DetectionProbesStayFewInSmallPieces)
+{
+    SetPipelineTuning(PipelineTuning{0, true});  // no second of waiting at the end
+
+    // Pushes bytes in pieces; the probes run until the end of the input.
+    auto push = [this](const Bytes& bytes, uint32_t piece, uint32_t* probes) {
+        MemoryInput input(bytes);
+        input.piece = piece;
+        bufstream* bs = &input.bs;
+        EXPECT_EQ(mxfMuxAddInputStream(inst_, nullptr, bs), 0);
+        uint32_t answer = 0;
+        for (size_t at = 0; at < bytes.size() && answer == 0; at += piece) {
+            sample_info_16 info{};
+            info.size = static_cast<uint32_t>(std::min<size_t>(piece, bytes.size() - at));
+            info.timestamp = INT64_MAX;
+            answer = bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info);
+        }
+        EXPECT_EQ(answer, 0u);
+        *probes = inst_->inputs[0]->parser_manager->GetProbeCount();
+        answer = bs->auxinfo(bs, 0, AUXID_END_OF_STREAM, nullptr, 0);
+        mxfMuxDone(inst_, 0);  // before the bufstream goes
+        return answer;
+    };
+    auto next = [this] {
+        TearDown();
+        SetUp();
+    };
+
+    Bytes garbage(1000000);
+    uint32_t state = 12345;
+    for (uint8_t& b : garbage) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>((state >> 16) | 0x80);  // never a start code
+    }
+    uint32_t probes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(push(garbage, 188, &probes), 0xFFFFFFFFu);
+    next();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[ benchmark ] 1 MB matching no format in 188-byte pieces: %lld ms, %u probes\n",
+                static_cast<long long>(ms), probes);
+    // 8 probes 4 KiB apart up to 32 KiB, then one per growth by 8/7.
+    EXPECT_GE(probes, 8u);
+    EXPECT_LE(probes, 40u);
+
+    // Two VC-3 frames: detected once the second frame starts.
+    const Bytes frame = Load("vc3/vc3_1920x1080_cid1253.dnxhd");
+    Bytes two = frame;
+    two.insert(two.end(), frame.begin(), frame.end());
+    std::vector<std::vector<ScriptedMuxer::Unit>> units;
+    std::vector<mux_stream_info> streams;
+    for (uint32_t piece : {65536u, 188u}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(push(two, piece, &probes), 0u);
+        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        ASSERT_EQ(muxer_->streams.size(), 1u);
+        streams.push_back(muxer_->streams[0]);
+        units.push_back(muxer_->units);
+        if (piece == 188) {
+            EXPECT_LE(probes, 30u);
+        }
+        next();
+    }
+    ASSERT_EQ(units[0].size(), 2u);
+    ASSERT_EQ(units[1].size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(units[1][i].bytes == frame && units[0][i].bytes == frame);
+    for (const mux_stream_info& st : streams) {
+        EXPECT_EQ(st.essence_type, 18u);
+        EXPECT_EQ(st.width, 1920u);
+        EXPECT_EQ(st.height, 1080u);
+        EXPECT_EQ(st.frame_size, streams[0].frame_size);
+        EXPECT_EQ(st.compression_id, streams[0].compression_id);
+        EXPECT_EQ(st.bit_rate, streams[0].bit_rate);
+        EXPECT_EQ(st.edit_rate_num, streams[0].edit_rate_num);
+    }
+    SetPipelineTuning(PipelineTuning{});
 }

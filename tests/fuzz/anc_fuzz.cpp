@@ -1,0 +1,15 @@
+// The anc data manager over any bytes.
+#include "data_seeds.h"
+#include "manager_harness.h"
+#include "qd_mux_mxf.h"
+
+namespace {
+
+void Run(const uint8_t* data, size_t size)
+{
+    fuzz::RunManager(fuzz::ManagerKind::Data, ANC_Data, data, size);
+}
+
+}  // namespace
+
+QD_FUZZ_TARGET(anc, Run, fuzz::PacketSetSeeds);
