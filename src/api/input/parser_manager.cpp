@@ -268,7 +268,10 @@ int CParserManager::ParseStep()
         PushPcmBlocks(0);
     } else {
         if (!processor_ && !consumer_) {
-            RelaxDetection();
+            // The last attempt: not strict, and not skipped for want of
+            // new bytes.
+            strict_ = 0;
+            failed_probe_bytes_ = 0;
             DetectForParse();
         }
         if (!processor_) {
