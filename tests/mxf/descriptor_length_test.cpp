@@ -94,7 +94,8 @@ std::vector<std::pair<std::string, Factory>> Factories()
     const std::pair<const char*, const uint8_t*> labels[] = {
         {"AVC", EC::kAVC},    {"AVC v1", EC::kAVCVersion1}, {"MPEG-ES", EC::kMPEGES},
         {"MPEG-ES old", kMPEGESOld}, {"VC-3", EC::kVC3}, {"none", kZero}};
-    for (const auto& [labelName, label] : labels) {
+    for (const auto& [labelName, labelValue] : labels) {
+        const auto label = labelValue;  // a lambda may not capture a structured binding (C++17 rules of clang 14)
         for (uint8_t layout : {0, 1}) {
             for (int sub = 0; sub < 4; ++sub) {
                 const std::string suffix = std::string(labelName) + " layout " + std::to_string(layout) +
