@@ -20,7 +20,7 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzzers
 cd build-fuzz
 pids=()
 names=()
-for prog in tests/fuzz/*_fuzz; do
+for prog in tests/fuzz/fuzz_*; do
   name=$(basename "$prog")
   corpus=corpus/$name
   rm -rf "$corpus" "$name.artifacts"

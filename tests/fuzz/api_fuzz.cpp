@@ -7,38 +7,12 @@
 #include <cstring>
 
 #include "../api/memory_input.h"
+#include "../api/memory_output.h"
 #include "api/pipeline_tuning.h"
 #include "fuzz_target.h"
 #include "qd_mux_mxf.h"
 
 namespace {
-
-struct CountingOutput {
-    bufstream bs{};
-    uint64_t appended = 0;
-
-    static CountingOutput* Of(bufstream* b) { return reinterpret_cast<CountingOutput*>(b); }
-    CountingOutput()
-    {
-        bs.usable_bytes = [](bufstream*) -> uint32_t { return 0x7fffffff; };
-        bs.copybytes = [](bufstream* b, uint8_t*, uint32_t n) -> uint32_t {
-            Of(b)->appended += n;
-            return n;
-        };
-        bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t size) -> uint32_t {
-            if (id != AUXID_POSITIONED_WRITE)
-                return 0;
-            positioned_write pw;
-            if (!info || size != sizeof pw)
-                std::abort();
-            std::memcpy(&pw, info, sizeof pw);
-            // A rewrite lies inside the bytes written so far.
-            if (pw.offset < 0 || static_cast<uint64_t>(pw.offset) + pw.size > Of(b)->appended || !pw.data)
-                std::abort();
-            return 0;
-        };
-    }
-};
 
 struct Declared {
     uint32_t media_type;
@@ -104,7 +78,8 @@ void Run(const uint8_t* data, size_t size)
     MemoryInput pcm(fuzz::Bytes(2 * 1920 * 2 * 2, 0x11));  // two frames of 16-bit stereo
     pcm.piece = piece;
     stream_audio_format block{}, pcm_block{};
-    CountingOutput output;
+    MemoryOutput output;
+    output.keep = false;
     bool ok = (pushed ? mxfMuxAddInputStream : mxfMuxAddInputFileBS)(inst, nullptr, &input.bs) == 0;
     if (ok)
         Declare(&input.bs, declared, block);
@@ -124,6 +99,9 @@ void Run(const uint8_t* data, size_t size)
     mxfMuxDone(inst, 0);
     mxfMuxFree(inst);
     SetPipelineTuning(PipelineTuning{});
+    // Every rewrite lies inside the bytes written before it.
+    if (output.bad_rewrite)
+        std::abort();
 }
 
 std::vector<fuzz::Bytes> Seeds()
@@ -142,6 +120,6 @@ std::vector<fuzz::Bytes> Seeds()
     };
 }
 
-}  // namespace
+const fuzz::Registration kApi({{"api", Run, Seeds}});
 
-QD_FUZZ_TARGET(api, Run, Seeds);
+}  // namespace

@@ -20,6 +20,7 @@
 
 #include "../api/declared_pcm.h"
 #include "../api/memory_input.h"
+#include "../api/memory_output.h"
 #include "../engine/mxf_structure_reader.h"
 #include "api/pipeline_tuning.h"
 #include "qd_mux_mxf.h"
@@ -60,39 +61,6 @@ void OnError(void* context, const char* format, ...)
     std::lock_guard<std::mutex> guard(m->mutex);
     m->errors.emplace_back(text);
 }
-
-// A host output in memory that carries out positioned writes; with keep
-// false it only counts what it is given.
-struct MemoryOutput {
-    bufstream bs{};
-    Bytes data;
-    bool keep = true;
-    bool bad_rewrite = false;
-
-    static MemoryOutput* Of(bufstream* b) { return reinterpret_cast<MemoryOutput*>(b); }
-    MemoryOutput()
-    {
-        bs.usable_bytes = [](bufstream*) -> uint32_t { return 0x7fffffff; };
-        bs.copybytes = [](bufstream* b, uint8_t* p, uint32_t n) -> uint32_t {
-            if (Of(b)->keep)
-                Of(b)->data.insert(Of(b)->data.end(), p, p + n);
-            return n;
-        };
-        bs.auxinfo = [](bufstream* b, uint32_t, uint32_t id, void* info, uint32_t) -> uint32_t {
-            MemoryOutput* m = Of(b);
-            if (id != AUXID_POSITIONED_WRITE || !m->keep)
-                return 0;
-            positioned_write pw;
-            std::memcpy(&pw, info, sizeof pw);
-            if (pw.offset < 0 || static_cast<uint64_t>(pw.offset) + pw.size > m->data.size()) {
-                m->bad_rewrite = true;
-                return 1;
-            }
-            std::copy_n(pw.data, pw.size, m->data.begin() + pw.offset);
-            return 0;
-        };
-    }
-};
 
 // An instance with one H.264 input and two PCM inputs, each to be pushed by
 // a thread of its own, and a streamed output.
