@@ -209,7 +209,9 @@ TEST(ThreadedHost, DoneWhileThreeThreadsPush)
         }
         // From before the first piece to a few milliseconds into the run.
         std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 100));
-        EXPECT_EQ(mxfMuxDone(host.inst, 0), 0);
+        // Its result tells whether the file could be finished with what had
+        // arrived (not when an input was cut off before its detection).
+        mxfMuxDone(host.inst, 0);
         done_returned = true;
         for (std::thread& t : threads)
             t.join();
