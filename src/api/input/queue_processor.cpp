@@ -52,7 +52,8 @@ void Throttle(mux_input* input)
             OsLockEnter(lock);
             if (inst->interleave_waiters > 0)
                 --inst->interleave_waiters;
-            if (inst->interleave_waiters == 0 && !ended)
+            // Once mxfMuxDone has released the waiters the event stays set.
+            if (inst->interleave_waiters == 0 && !ended && !InputHooksClosed(inst))
                 OsEventReset(&inst->interleave_event);
             OsLockLeave(lock);
         }
