@@ -9,8 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +19,7 @@
 #include "../api/declared_pcm.h"
 #include "../api/memory_input.h"
 #include "../api/memory_output.h"
+#include "../engine/external_tools.h"
 #include "../engine/mxf_structure_reader.h"
 #include "api/pipeline_tuning.h"
 #include "qd_mux_mxf.h"
@@ -31,9 +30,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Load(const std::string& relative)
 {
-    std::ifstream in(std::string(QD_TEST_DATA_DIR) + "/" + relative, std::ios::binary);
-    EXPECT_TRUE(in.good()) << relative;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return e2e::ReadFile(std::string(QD_TEST_DATA_DIR) + "/" + relative);
 }
 
 Bytes Pcm(size_t frames, uint32_t channels, uint32_t seed)
