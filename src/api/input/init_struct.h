@@ -48,8 +48,9 @@ struct init_struct {
     uint16_t mpeg_audio_layer;
     uint32_t samples_per_frame;     // PCM: the block size in bytes
     uint16_t channels;
-    // Program-stream path.
-    int64_t pes_value;              // -1 when absent
+    // Program-stream path: the first PES packet's PTS (90 kHz, -1 when
+    // absent), its stream id and sub-stream id (private streams).
+    int64_t pes_value;
     uint8_t pes_stream_id[2];
     // Sample aspect ratio.
     uint32_t sar_num;

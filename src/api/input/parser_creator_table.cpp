@@ -107,6 +107,8 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     // The data manager's formats.
     {ParserFormat::Anc, &CParserManager::CreateAnc, Half::None, nullptr, {ANC_Data, 0}},
     {ParserFormat::Vbi, &CParserManager::CreateVbi, Half::None, nullptr, {VBI_Data, 0}},
+    // The program-stream container path of the base detection.
+    {ParserFormat::PES, &CParserManager::CreatePES, Half::None, nullptr, {0, 0}},
 };
 
 const size_t CParserManager::kCreatorCount = std::size(CParserManager::kCreators);

@@ -83,8 +83,10 @@ int CParserManager::Detect()
     refusal_ = nullptr;
 
     // Paths chosen by the declared type.
-    if (container_type_ == kContainerProgramStream)
-        return RefuseDetection("program-stream (PES) input is not supported");
+    if (container_type_ == kContainerProgramStream) {
+        const CreatorRow* pes = FindCreator(ParserFormat::PES);
+        return DetectRows(&pes, 1, false);
+    }
     if (media_type_ == MVCSub && subscriber_ != nullptr)
         return AttachPathConsumer(std::unique_ptr<CEventConsumerBase>(new (std::nothrow) CEventConsumerPassThrough));
     if (IsPcmType(media_type_) && pcm_.pcm != 0)

@@ -18,6 +18,7 @@
 #include "api/consumers/event_consumer_pcm.h"
 #include "api/input/au_queue_manager.h"
 #include "api/input/init_struct.h"
+#include "api/input/pes_stream_descriptor.h"
 #include "api/input/pcm_block_params.h"
 #include "api/input/ring_buffer.h"
 #include "api/input/side_rings.h"
@@ -60,6 +61,7 @@ enum class ParserFormat {
     MpegAudio,
     DTS,
     DTSHD,
+    PES,
 };
 
 // Probe flags of a manager (SetProbeFlags): the base probe chain runs only
@@ -99,7 +101,8 @@ public:
     // consumer while a whole block is buffered. Always false.
     virtual bool PushPcmBlocks(uint32_t input_index);
     // The base detection. The paths chosen by the declared type come first:
-    // a program-stream container (refused until its consumer exists), an
+    // a program-stream container (the PES probe, then the program-stream
+    // processor with the PES consumer), an
     // MVC sub-stream with a subscriber (pass-through consumer), PCM with its
     // format set (PCM consumer), DVB subtitles (refused) and the other
     // private types (binary consumer). Otherwise the probe chain of the
@@ -272,6 +275,7 @@ protected:
     SPL_DTS::DTSHDStreamDescriptor dtshd_;
     // Stream position of the first byte a creator is given.
     uint64_t create_position_ = 0;
+    PESStreamDescriptor pes_;
 
     qd_stream_format_t declared_{};
     stream_video_format video_block_{};
@@ -295,6 +299,7 @@ private:
     bool CreateMpegAudio(const uint8_t* data, uint64_t length);
     bool CreateDTS(const uint8_t* data, uint64_t length);
     bool CreateDTSHD(const uint8_t* data, uint64_t length);
+    bool CreatePES(const uint8_t* data, uint64_t length);
     // The creators' shared steps after a format's detector has found the
     // stream and the set-up record is filled: the format's processor and
     // consumer (over the side rings), `prepare` on the consumer (false to go

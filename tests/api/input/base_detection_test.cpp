@@ -12,6 +12,7 @@
 
 #include "api/consumers/event_consumer_binary.h"
 #include "api/consumers/event_consumer_pcm.h"
+#include "api/consumers/event_consumer_pes.h"
 #include "api/input/parser_manager.h"
 #include "api/input/read_buffer.h"
 #include "api/input/ring_writer.h"
@@ -422,13 +423,13 @@ TEST(BaseDetection, DeclaredTypesTakeTheirPaths)
 {
     const Bytes video = Load("mpeg2/m2v_1080i25_420_closed.m2v");
     {
+        // A program-stream container takes the PES probe alone: video
+        // without PES packets is not probed as video.
         Base pes(MPEG2V, kContainerProgramStream);
         pes.Write(video);
-        EXPECT_EQ(pes.m->Detect(), kDetectRefused);
-        ASSERT_NE(pes.m->GetRefusal(), nullptr);
-        EXPECT_NE(std::string(pes.m->GetRefusal()).find("PES"), std::string::npos);
+        EXPECT_EQ(pes.m->Detect(), kNotDetected);
+        EXPECT_EQ(pes.m->GetRefusal(), nullptr);
         EXPECT_FALSE(pes.m->IsDetected());
-        EXPECT_EQ(pes.m->Detect(), kDetectRefused);
         EXPECT_TRUE(pes.published.setups.empty());
     }
     {
@@ -476,6 +477,35 @@ TEST(BaseDetection, DeclaredTypesTakeTheirPaths)
         EXPECT_EQ(mvc.m->Detect(), kNotDetected);
         EXPECT_FALSE(mvc.m->IsDetected());
     }
+}
+
+// A program-stream container: the PES probe finds the VOB fixture's first
+// packet (video 0xE0 at byte 35, PTS 48600 as ffprobe gives it), the
+// program-stream processor with the PES consumer is built, and the
+// manager's parse publishes one unit per PES packet over the whole file.
+TEST(BaseDetection, ProgramStreamTakesThePesPath)
+{
+    const Bytes vob = Load("ps/vob_mpeg2_mp2_ac3.vob");
+    Base pes(0, kContainerProgramStream);
+    pes.Write(vob);
+    ASSERT_EQ(pes.m->Detect(), kDetected);
+    EXPECT_NE(dynamic_cast<CEventConsumerPES*>(pes.m->GetConsumer()), nullptr);
+    EXPECT_TRUE(pes.m->HasParser());
+    ASSERT_EQ(pes.published.setups.size(), 1u);
+    const init_struct& s = pes.published.setups[0];
+    EXPECT_EQ(s.container_type, kContainerProgramStream);
+    EXPECT_EQ(s.pes_value, 48600);
+    EXPECT_EQ(s.pes_stream_id[0], 0xE0);
+    EXPECT_EQ(s.pes_stream_id[1], 0);
+    pes.m->Finish();
+    ASSERT_EQ(pes.published.units.size(), 52u);
+    uint64_t at = 0;
+    for (const au_struct& u : pes.published.units) {
+        EXPECT_EQ(u.position, at);
+        at += static_cast<uint64_t>(u.size);
+    }
+    EXPECT_EQ(at, vob.size());
+    EXPECT_EQ(pes.published.units[0].pts, 48600 * 300);
 }
 
 // PCM with its format set takes the PCM path: the PCM consumer, the set-up
