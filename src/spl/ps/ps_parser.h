@@ -3,25 +3,19 @@
 #include <cstdint>
 
 #include "spl/framework/base_event.h"
-#include "spl/framework/base_parser.h"
 #include "spl/framework/base_parser_consumer.h"
 #include "spl/framework/base_stream.h"
 #include "spl/ps/ps_map.h"
 #include "spl/ps/ps_pack_header.h"
 #include "spl/ps/ps_pes_packet.h"
 #include "spl/ps/ps_system_header.h"
+#include "spl/ves/ves_parser.h"
 
 // The parser triple of MPEG-2 program streams.
 namespace SPL_PS {
 
-// Cuts the bytes at every 00 00 01.
-class PSProgramStreamParser : public SPL::BaseParserSimple {
-public:
-    PSProgramStreamParser() : SPL::BaseParserSimple(4, 0x00) {}
-    bool IsStartCode(const std::uint8_t* candidate) const override
-    {
-        return candidate[0] == 0 && candidate[1] == 0 && candidate[2] == 1;
-    }
+// Cuts the bytes at every 00 00 01, as the MPEG video scanner does.
+class PSProgramStreamParser : public SPL_VES::VESParser {
 };
 
 // Tries, at each cut, a pack header, a PES packet (strict), a system header
