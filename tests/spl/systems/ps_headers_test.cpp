@@ -31,10 +31,19 @@ TEST(PSPackHeader, FixturePacks)
         }
     }
 
+    // The MPEG-1 fixture's 7 packs (byte 4 '0010....') are not MPEG-2 packs.
     const Bytes mpeg1 = spl_test::ReadFixture("ps/mpeg1_system.mpg");
-    ASSERT_GT(mpeg1.size(), 12u);
-    EXPECT_FALSE(SPL_PS::IsPackHeaderStart(mpeg1.data()));
-    EXPECT_EQ(ParseOutcome(pack, mpeg1, mpeg1.size()), Outcome::Invalid);
+    std::size_t packs = 0;
+    for (std::size_t at = 0; at + 12 <= mpeg1.size(); ++at) {
+        if (mpeg1[at] != 0 || mpeg1[at + 1] != 0 || mpeg1[at + 2] != 1 || mpeg1[at + 3] != 0xBA)
+            continue;
+        ++packs;
+        EXPECT_EQ(mpeg1[at + 4] >> 4, 0x2) << at;
+        EXPECT_FALSE(SPL_PS::IsPackHeaderStart(mpeg1.data() + at)) << at;
+        const Bytes from(mpeg1.begin() + static_cast<std::ptrdiff_t>(at), mpeg1.end());
+        EXPECT_EQ(ParseOutcome(pack, from, from.size()), Outcome::Invalid) << at;
+    }
+    EXPECT_EQ(packs, 7u);
 }
 
 TEST(PSPackHeader, MarkersAndLength)
