@@ -45,6 +45,9 @@ struct PredWeightTable {
     std::int8_t luma_offset_l1[kMaxWeights] = {};
     std::int8_t delta_chroma_weight_l1[kMaxWeights][2] = {};
     std::int16_t delta_chroma_offset_l1[kMaxWeights][2] = {};
+
+    // Member by member: the padding between the arrays holds no value.
+    bool operator==(const PredWeightTable&) const = default;
 };
 
 // Both throw the reader's exceptions and CorruptedData for refused values.

@@ -403,7 +403,7 @@ TEST(VvcPictureHeader, SameRecordFromTheUnitAndFromASliceHeader)
     EXPECT_EQ(a.ph_luma_beta_offset_div2, 2);
     EXPECT_EQ(a.ph_cr_tc_offset_div2, 12);
 
-    EXPECT_EQ(std::memcmp(&a.pred_weight_table, &b.pred_weight_table, sizeof a.pred_weight_table), 0);
+    EXPECT_TRUE(a.pred_weight_table == b.pred_weight_table);
     EXPECT_EQ(std::memcmp(a.ref_pic_lists.poc_lsb_lt, b.ref_pic_lists.poc_lsb_lt, sizeof a.ref_pic_lists.poc_lsb_lt),
               0);
     for (unsigned i = 0; i < 2; ++i) {
