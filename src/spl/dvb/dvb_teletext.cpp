@@ -81,6 +81,7 @@ DvbTeletextPacket& DvbTeletextPacket::operator=(const DvbTeletextPacket& other)
         return *this;
     SPL::BaseHeaderSimple::operator=(other);
     data_identifier = other.data_identifier;
+    open_end = other.open_end;
     units = other.units;
     // The page header points into this object's own records.
     page_header = other.page_header == nullptr ? nullptr : units.data() + (other.page_header - other.units.data());
@@ -104,10 +105,13 @@ bool DvbTeletextPacket::Parse(const std::uint8_t* data, std::uint64_t available)
     }
     data_identifier = data[0];
     std::size_t header_index = SIZE_MAX;
+    open_end = 1;
     for (std::uint64_t at = 1; available - at > kTeletextDataUnitSize - 1; at += kTeletextDataUnitSize) {
         TeletextDataUnit unit;
-        if (!ParseTeletextDataUnit(&unit, data + at, kTeletextDataUnitSize))
+        if (!ParseTeletextDataUnit(&unit, data + at, kTeletextDataUnitSize)) {
+            open_end = 0;
             break;
+        }
         units.push_back(unit);
         if (header_index == SIZE_MAX && unit.data_unit_id == 3 && unit.teletext && GetTeletextPacketNumber(unit) == 0)
             header_index = units.size() - 1;

@@ -52,6 +52,7 @@ public:
         data_identifier = 0;
         units.clear();
         page_header = nullptr;
+        open_end = 0;
     }
     bool Parse(const std::uint8_t* data, std::uint64_t available);
     // Parses data fields one after another until one holds a subtitle page
@@ -63,6 +64,9 @@ public:
     std::uint8_t data_identifier = 0;
     std::vector<TeletextDataUnit> units;
     const TeletextDataUnit* page_header = nullptr;  // into units, or null
+    // 1 when the units ran to the end of the bytes given rather than to a
+    // unit that is not one: the data field may go on in bytes not yet given.
+    std::uint8_t open_end = 0;
 };
 
 enum DvbTeletextStreamState : std::int32_t {
@@ -80,11 +84,14 @@ public:
     DvbTeletextParserConsumer() : m_event(&m_packet) {}
     SPL::BaseEvent* Consume(std::uint64_t position, const std::uint8_t* unit, std::uint64_t available) override
     {
-        if (m_packet.Parse(unit, available)) {
+        // A data field has no length of its own: it ends at the first byte
+        // that does not begin a data unit, so one whose units reach the end
+        // of the bytes waits for more (the end of the input closes it).
+        if (m_packet.Parse(unit, available) && !m_packet.open_end) {
             m_event.Fill(position, unit, m_packet.GetSize(), &m_packet);
             return &m_event;
         }
-        return m_packet.NeedsMoreData() ? static_cast<SPL::BaseEvent*>(&m_needMoreDataEvent) : nullptr;
+        return m_packet.NeedsMoreData() || m_packet.open_end ? static_cast<SPL::BaseEvent*>(&m_needMoreDataEvent) : nullptr;
     }
 
 private:
