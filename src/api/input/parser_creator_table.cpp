@@ -11,12 +11,12 @@
 //
 // Formats whose creators are not built yet have no row. Their places, for
 // the rows to come: VVC (42) after VC-3; in the audio half AAC ADTS (140,
-// 143) and AAC LATM (142) between AC-3 and MPEG audio; MPEG-H (173) and DVB
-// teletext (269, start code) after the chain.
+// 143) and AAC LATM (142) between AC-3 and MPEG audio.
 #include <cstring>
 #include <iterator>
 
 #include "api/input/parser_manager.h"
+#include "spl/dvb/dvb_teletext.h"
 
 namespace {
 
@@ -79,6 +79,24 @@ uint64_t FindJxesBox(const uint8_t* data, uint64_t from, uint64_t length)
     return length;
 }
 
+// DVB teletext: the first data-field start.
+uint64_t FindTeletextField(const uint8_t* data, uint64_t from, uint64_t length)
+{
+    for (uint64_t i = from; i + 5 <= length; ++i)
+        if (SPL_DVB::IsTeletextDataFieldStart(data + i))
+            return i;
+    return length;
+}
+
+// DVB subtitles: data_identifier 0x20, subtitle_stream_id 0, a segment's sync.
+uint64_t FindSubtitleField(const uint8_t* data, uint64_t from, uint64_t length)
+{
+    for (uint64_t i = from; i + 3 <= length; ++i)
+        if (data[i] == 0x20 && data[i + 1] == 0x00 && data[i + 2] == 0x0F)
+            return i;
+    return length;
+}
+
 }  // namespace
 
 using Half = CParserManager::ProbeHalf;
@@ -104,6 +122,10 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     {ParserFormat::DTSHD, &CParserManager::CreateDTSHD, Half::Audio, nullptr, {DTS, 0}},
     // Declared detection only.
     {ParserFormat::JpegXs, &CParserManager::CreateJpegXs, Half::None, nullptr, {JPEGXS, 0}},
+    {ParserFormat::MPEGH, &CParserManager::CreateMPEGH, Half::None, nullptr, {MPEGH, 0}},
+    {ParserFormat::DvbTeletext, &CParserManager::CreateDvbTeletext, Half::None, FindTeletextField, {DVB_Teletext, 0}},
+    {ParserFormat::DvbSubtitles, &CParserManager::CreateDvbSubtitles, Half::None, FindSubtitleField,
+     {DVB_Subtitles, 0}},
     // The data manager's formats.
     {ParserFormat::Anc, &CParserManager::CreateAnc, Half::None, nullptr, {ANC_Data, 0}},
     {ParserFormat::Vbi, &CParserManager::CreateVbi, Half::None, nullptr, {VBI_Data, 0}},

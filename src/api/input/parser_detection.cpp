@@ -91,8 +91,8 @@ int CParserManager::Detect()
         return AttachPathConsumer(std::unique_ptr<CEventConsumerBase>(new (std::nothrow) CEventConsumerPassThrough));
     if (IsPcmType(media_type_) && pcm_.pcm != 0)
         return DetectPcm();
-    if (media_type_ == DVB_Subtitles)
-        return RefuseDetection("DVB subtitle input is not supported");
+    if (media_type_ == DVB_Subtitles || media_type_ == DVB_Teletext)
+        return DetectDeclared();
     if (IsPrivateType(media_type_))
         return AttachPathConsumer(
             std::unique_ptr<CEventConsumerBase>(new (std::nothrow) CEventConsumerBinary(&timestamps_, &chunks_)));

@@ -261,8 +261,10 @@ int CParserManager::DrainParser(uint64_t limit)
 
 int CParserManager::ParseStep()
 {
+    // The private types without a parser publish nothing here; VBI, ANC,
+    // DVB teletext and DVB subtitles are parsed.
     if (media_type_ >= MinPrivateType && media_type_ <= MaxPrivateType && media_type_ != VBI_Data &&
-        media_type_ != ANC_Data)
+        media_type_ != ANC_Data && media_type_ != DVB_Teletext && media_type_ != DVB_Subtitles)
         return 0;
     if (media_type_ >= MinPCMType && media_type_ <= MaxPCMType) {
         PushPcmBlocks(0);

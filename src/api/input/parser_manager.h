@@ -62,6 +62,9 @@ enum class ParserFormat {
     DTS,
     DTSHD,
     PES,
+    MPEGH,
+    DvbTeletext,
+    DvbSubtitles,
 };
 
 // Probe flags of a manager (SetProbeFlags): the base probe chain runs only
@@ -104,8 +107,8 @@ public:
     // a program-stream container (the PES probe, then the program-stream
     // processor with the PES consumer), an
     // MVC sub-stream with a subscriber (pass-through consumer), PCM with its
-    // format set (PCM consumer), DVB subtitles (refused) and the other
-    // private types (binary consumer). Otherwise the probe chain of the
+    // format set (PCM consumer), DVB teletext and DVB subtitles (their
+    // creators) and the other private types (binary consumer). Otherwise the probe chain of the
     // creator table, limited by the probe flags. kDetected when the stream
     // is detected and its set-up was published, kNotDetected, or
     // kDetectRefused.
@@ -300,6 +303,9 @@ private:
     bool CreateDTS(const uint8_t* data, uint64_t length);
     bool CreateDTSHD(const uint8_t* data, uint64_t length);
     bool CreatePES(const uint8_t* data, uint64_t length);
+    bool CreateMPEGH(const uint8_t* data, uint64_t length);
+    bool CreateDvbTeletext(const uint8_t* data, uint64_t length);
+    bool CreateDvbSubtitles(const uint8_t* data, uint64_t length);
     // The creators' shared steps after a format's detector has found the
     // stream and the set-up record is filled: the format's processor and
     // consumer (over the side rings), `prepare` on the consumer (false to go

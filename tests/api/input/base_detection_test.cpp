@@ -1,7 +1,7 @@
 // The base parser manager's detection: the probe chain and the declared
 // detection over the creator table, the probe flags, the scan offset of the
 // start-code formats, the paths the declared type chooses (program stream,
-// pass-through, PCM, binary, DVB subtitles), and ReadBufferPM.
+// pass-through, PCM, binary), and ReadBufferPM.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -433,15 +433,15 @@ TEST(BaseDetection, DeclaredTypesTakeTheirPaths)
         EXPECT_TRUE(pes.published.setups.empty());
     }
     {
+        // DVB subtitles take their creator: video bytes are no subtitle data.
         Base dvb(DVB_Subtitles);
         dvb.Write(video);
-        EXPECT_EQ(dvb.m->Detect(), kDetectRefused);
-        ASSERT_NE(dvb.m->GetRefusal(), nullptr);
-        EXPECT_NE(std::string(dvb.m->GetRefusal()).find("DVB subtitle"), std::string::npos);
+        EXPECT_EQ(dvb.m->Detect(), kNotDetected);
+        EXPECT_EQ(dvb.m->GetRefusal(), nullptr);
         EXPECT_FALSE(dvb.m->IsDetected());
     }
     for (const uint32_t type : {static_cast<uint32_t>(PrivateBinary), static_cast<uint32_t>(MinPrivateType),
-                                static_cast<uint32_t>(DVB_Teletext), static_cast<uint32_t>(MaxPrivateType)}) {
+                                static_cast<uint32_t>(MaxPrivateType)}) {
         SCOPED_TRACE(type);
         Base bin(type);
         bin.Write(video);  // a binary stream is never probed
