@@ -282,8 +282,11 @@ void MPEGHHdr3daConfig::ParseDecoderConfig(SPL::ThrowingBitstreamReader& reader)
 
 void MPEGHHdr3daConfig::ParseConfigExtension(SPL::ThrowingBitstreamReader& reader)
 {
-    config_extension.numConfigExtensions = static_cast<std::uint8_t>(ReadEscapedValue(reader, 2, 4, 8) + 1);
-    for (std::uint32_t i = 0; i < config_extension.numConfigExtensions; ++i) {
+    // Up to 274 extensions: the loop runs over the count read, which the
+    // record keeps to 255.
+    const std::uint64_t count = ReadEscapedValue(reader, 2, 4, 8) + 1;
+    config_extension.numConfigExtensions = static_cast<std::uint8_t>(count > 255 ? 255 : count);
+    for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t type = ReadEscapedValue(reader, 4, 8, 16);
         const std::uint64_t length = ReadEscapedValue(reader, 4, 8, 16);
         if (type == 7) {
