@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "spl/dvb/dvb_subtitle.h"
 #include "spl/dvb/dvb_teletext.h"
 #include "spl/dvb_builders.h"
+#include "spl/framework/parser_processor.h"
+#include "spl/stream_feed_util.h"
 
 namespace {
 
@@ -170,6 +173,35 @@ TEST(DvbTeletext, ParseUntilPageHeader)
     twice.insert(twice.end(), first.begin(), first.end());
     const Exact two(twice);
     EXPECT_FALSE(p.ParseUntilPageHeader(two.bytes.get(), two.size));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DvbStreams, DamagedAndRandomBytesStayInBounds)
+{
+    using SubtitleProcessor = SPL::ParserProcessor<SPL_DVB::DVBSubtitleParser, SPL_DVB::DVBSubtitleParserConsumer,
+                                                   SPL_DVB::DVBSubtitleStream>;
+    using TeletextProcessor = SPL::ParserProcessor<SPL_DVB::DvbTeletextParser, SPL_DVB::DvbTeletextParserConsumer,
+                                                   SPL_DVB::DvbTeletextStream>;
+    const std::vector<std::uint8_t> sub = DvbSubtitleField({DvbSegment(0x10, 1, 4), DvbSegment(0x80, 1, 0)});
+    const std::vector<std::uint8_t> ttx = TeletextField({TeletextUnit(3, 1, 0, 0x18), TeletextUnit(2, 1, 1)});
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> a = sub, b = ttx;
+        a.insert(a.end(), sub.begin(), sub.end());
+        b.insert(b.end(), ttx.begin(), ttx.end());
+        for (auto* d : {&a, &b})
+            for (int i = 0; i < 4; ++i)
+                (*d)[rng() % d->size()] = static_cast<std::uint8_t>(round % 4 == 0 ? 0xFF : rng());
+        for (std::size_t chunk : {std::size_t{7}, std::size_t{1000}}) {
+            SubtitleProcessor ps;
+            EXPECT_LE(FeedInChunks(ps, a, chunk, true), a.size());
+            TeletextProcessor pt;
+            EXPECT_LE(FeedInChunks(pt, b, chunk, true), b.size());
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "spl/audio/mpegh_builders.h"
@@ -266,6 +267,34 @@ TEST(MhasStream, ProcessorPassesOverEachPacket)
         EXPECT_EQ(rec.positions, (std::vector<std::uint64_t>{0, c0, c1, c2}));
         EXPECT_EQ(rec.types, (std::vector<std::uint32_t>{6, 1, 2, 2}));
         p.GetStream().Unsubscribe(&rec);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MhasStream, DamagedAndRandomBytesStayInBounds)
+{
+    using Processor = SPL::ParserProcessor<SPL_MPEGH::MPEGHParser, SPL_MPEGH::MPEGHParserConsumer, SPL_MPEGH::MPEGHStream>;
+    ConfigSpec flexible;
+    flexible.layout = [](BitWriter& w) { FlexibleLayout(w, 4); };
+    const std::vector<std::uint8_t> clean =
+        Concat({MhasSync(), MhasConfig(flexible), MhasFrame(true), MhasSync(), MhasConfig(), MhasFrame(false)});
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> data = clean;
+        if (round % 2 == 0) {
+            for (int i = 0; i < 6; ++i)
+                data[rng() % data.size()] = static_cast<std::uint8_t>(rng());
+        } else {
+            for (auto& b : data)
+                b = static_cast<std::uint8_t>(rng());
+        }
+        for (std::size_t chunk : {std::size_t{7}, data.size()}) {
+            Processor p;
+            EXPECT_LE(FeedInChunks(p, data, chunk, true), data.size());
+        }
     }
 }
 
