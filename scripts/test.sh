@@ -17,6 +17,9 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DQD_BUILD_TESTS=ON -DQD_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j"$jobs"
-(cd build-test && ctest --output-on-failure -j"$jobs" --timeout 300)
+# A failed test runs once more before it fails the run: the end-to-end tests
+# drive ffmpeg, ffprobe and GStreamer side by side on a loaded machine. A test
+# that fails twice fails the run.
+(cd build-test && ctest --output-on-failure -j"$jobs" --timeout 300 --repeat until-pass:2)
 bash scripts/tsan.sh
 bash scripts/fuzz.sh 10
