@@ -1,0 +1,322 @@
+// AudioSpecificConfig, program config element and raw data block walk on
+// hand-built bits.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "spl/aac/aac_audio_specific_config.h"
+#include "spl/aac/aac_program_config_element.h"
+#include "spl/aac/aac_raw.h"
+#include "spl/bit_test_util.h"
+#include "spl/framework/bitstream_reader.h"
+
+namespace {
+
+using spl_test::BitWriter;
+
+struct AscCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t lengthBits;
+    bool valid;
+    unsigned objectType, rate, channels, sbr, ps;
+};
+
+// GASpecificConfig of a channelConfiguration other than 0: frameLengthFlag,
+// dependsOnCoreCoder, extensionFlag, all 0.
+BitWriter& Ga(BitWriter& w) { return w.Put(0, 3); }
+
+std::vector<AscCase> AscCases()
+{
+    std::vector<AscCase> cases;
+    {
+        BitWriter w;
+        w.Put(2, 5).Put(3, 4).Put(2, 4);
+        Ga(w).Align();
+        cases.push_back({"lc_48k_stereo", w.bytes(), 0, true, 2, 48000, 2, 0, 0});
+    }
+    {
+        BitWriter w;  // implicit SBR: the rate stays the core rate
+        w.Put(5, 5).Put(6, 4).Put(1, 4).Put(3, 4).Put(2, 5);
+        Ga(w).Align();
+        cases.push_back({"implicit_sbr", w.bytes(), 0, true, 2, 24000, 1, 1, 0});
+    }
+    {
+        BitWriter w;
+        w.Put(29, 5).Put(6, 4).Put(1, 4).Put(3, 4).Put(2, 5);
+        Ga(w).Align();
+        cases.push_back({"implicit_ps", w.bytes(), 0, true, 2, 24000, 1, 1, 1});
+    }
+    for (unsigned aot : {31u, 8u, 0u}) {
+        BitWriter w;
+        w.Put(aot, 5).Put(3, 4).Put(2, 4);
+        Ga(w).Align();
+        cases.push_back({"refused_type", w.bytes(), 0, false, aot, 0, 0, 0, 0});
+    }
+    for (unsigned cfg : {7u, 11u}) {
+        BitWriter w;
+        w.Put(2, 5).Put(3, 4).Put(cfg, 4);
+        Ga(w).Align();
+        cases.push_back({"eight_channels", w.bytes(), 0, true, 2, 48000, 8, 0, 0});
+    }
+    {
+        // channelConfiguration 0 with a PCE: front SCE + CPE, back CPE, LFE.
+        BitWriter w;
+        w.Put(2, 5).Put(3, 4).Put(0, 4);
+        w.Put(0, 3);  // GA flags
+        w.Put(0, 4).Put(1, 2).Put(3, 4).Put(2, 4).Put(0, 4).Put(1, 4).Put(1, 2).Put(0, 3).Put(0, 4);
+        w.Put(0, 3);  // no mixdowns
+        w.Put(0, 5).Put(0x11, 5);  // front SCE 0, front CPE 1
+        w.Put(0x12, 5);            // back CPE 2
+        w.Put(0, 4);               // LFE 0
+        w.Align().Put(0, 8);       // comment_field_bytes
+        cases.push_back({"pce_51", w.bytes(), 0, true, 2, 48000, 6, 0, 0});
+    }
+    {
+        // Explicit signalling: 0x2B7, type 5, SBR 1, 48 kHz, 0x548, PS 1.
+        BitWriter w;
+        w.Put(2, 5).Put(6, 4).Put(1, 4);
+        Ga(w);
+        w.Put(0x2B7, 11).Put(5, 5).Put(1, 1).Put(3, 4).Put(0x548, 11).Put(1, 1);
+        const std::uint64_t bits = 5 + 4 + 4 + 3 + 11 + 5 + 1 + 4 + 11 + 1;
+        w.Align();
+        cases.push_back({"explicit_sbr_ps", w.bytes(), bits, true, 2, 48000, 1, 1, 1});
+    }
+    // Sample rate 0: reserved indices 13 and 14, an explicit 0.
+    for (unsigned index : {13u, 14u}) {
+        BitWriter w;
+        w.Put(2, 5).Put(index, 4).Put(2, 4);
+        Ga(w).Align();
+        cases.push_back({"reserved_rate", w.bytes(), 0, false, 2, 0, 2, 0, 0});
+    }
+    {
+        BitWriter w;
+        w.Put(2, 5).Put(15, 4).Put(0, 24).Put(2, 4);
+        Ga(w).Align();
+        cases.push_back({"explicit_rate_0", w.bytes(), 0, false, 2, 0, 2, 0, 0});
+    }
+    return cases;
+}
+
+TEST(AacAudioSpecificConfig, CasesFromTheirBits)
+{
+    for (const auto& c : AscCases()) {
+        SPL::BitstreamReader reader;
+        reader.Init(c.bytes.data(), c.bytes.size());
+        SPL_AAC::AACAudioSpecificConfig asc;
+        EXPECT_EQ(asc.Parse(reader, c.lengthBits), c.valid) << c.name;
+        EXPECT_EQ(asc.IsValid(), c.valid) << c.name;
+        if (!c.valid) {
+            EXPECT_TRUE(asc.IsInvalid()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(asc.audioObjectType, c.objectType) << c.name;
+        EXPECT_EQ(asc.sample_rate, c.rate) << c.name;
+        EXPECT_EQ(asc.channels, c.channels) << c.name;
+        EXPECT_EQ(asc.sbrPresentFlag, c.sbr) << c.name;
+        EXPECT_EQ(asc.psPresentFlag, c.ps) << c.name;
+    }
+}
+
+TEST(AacAudioSpecificConfig, ExplicitSbrKeepsTheCoreRateBesideTheOutputRate)
+{
+    const auto cases = AscCases();
+    const auto& c = cases[cases.size() - 4];
+    ASSERT_STREQ(c.name, "explicit_sbr_ps");
+    SPL::BitstreamReader reader;
+    reader.Init(c.bytes.data(), c.bytes.size());
+    SPL_AAC::AACAudioSpecificConfig asc;
+    ASSERT_TRUE(asc.Parse(reader, c.lengthBits));
+    EXPECT_EQ(asc.sample_rate, 48000u);
+    EXPECT_EQ(asc.core_sample_rate, 24000u);
+}
+
+TEST(AacAudioSpecificConfig, TruncatedNeedsMoreData)
+{
+    const std::uint8_t bytes[] = {0x11};
+    SPL::BitstreamReader reader;
+    reader.Init(bytes, sizeof bytes);
+    SPL_AAC::AACAudioSpecificConfig asc;
+    EXPECT_FALSE(asc.Parse(reader, 0));
+    EXPECT_TRUE(asc.NeedsMoreData());
+}
+
+TEST(AacProgramConfigElement, CommentCrossingTheEndStaysValid)
+{
+    BitWriter w;
+    w.Put(0, 4).Put(1, 2).Put(3, 4).Put(1, 4).Put(0, 4).Put(0, 4).Put(0, 2).Put(0, 3).Put(0, 4);
+    w.Put(0, 3).Put(1, 1).Put(0, 4);  // one front CPE
+    w.Align().Put(40, 8).Put(0x41, 8);  // a 40-byte comment, one byte present
+    SPL::BitstreamReader reader;
+    reader.Init(w.bytes().data(), w.bytes().size());
+    SPL_AAC::AACProgramConfigElement pce;
+    EXPECT_TRUE(pce.Parse(reader, 0));
+    EXPECT_TRUE(pce.IsValid());
+    EXPECT_EQ(pce.ChannelCount(), 2);
+    EXPECT_EQ(pce.comment_field_bytes, 40);
+}
+
+bool Walk(const std::vector<std::uint8_t>& bytes, SPL_AAC::AACRaw& raw, std::uint64_t bits = 0)
+{
+    SPL::BitstreamReader reader;
+    reader.Init(bytes.data(), bytes.size());
+    if (bits)
+        reader.SkipBits(8 * bytes.size() - bits);
+    return raw.Parse(reader, 1, 6);  // LC at 24 kHz: SBR at 48 kHz
+}
+
+// An SCE with max_sfb 0 (nothing coded): id, tag, global_gain, ics_info,
+// no sections, no pulse, TNS or gain control data.
+BitWriter& EmptySce(BitWriter& w)
+{
+    w.Put(0, 3).Put(0, 4).Put(100, 8);
+    w.Put(0, 1).Put(0, 2).Put(0, 1).Put(0, 6).Put(0, 1);  // long window, max_sfb 0
+    return w.Put(0, 3);
+}
+
+TEST(AacRawWalk, ElementLoopEdges)
+{
+    SPL_AAC::AACRaw raw;
+    // 3 bits or fewer: valid, nothing read.
+    EXPECT_TRUE(Walk({0xFF}, raw, 3));
+    EXPECT_TRUE(raw.IsValid());
+    // END-less: an element, then fewer than 4 bits.
+    {
+        BitWriter w;
+        EmptySce(w);
+        w.Align();
+        EXPECT_TRUE(Walk(w.bytes(), raw));
+    }
+    // A coupling channel element is invalid.
+    EXPECT_FALSE(Walk(BitWriter().Put(2, 3).Put(0, 13).bytes(), raw));
+    EXPECT_TRUE(raw.IsInvalid());
+    // Fill with count 15 and esc_count 200: 214 bytes passed over.
+    {
+        BitWriter w;
+        EmptySce(w);
+        w.Put(6, 3).Put(15, 4).Put(200, 8).Put(13, 4);
+        for (int i = 0; i < 213; ++i)
+            w.Put(0xAA, 8);
+        w.Put(0, 4).Put(7, 3).Align();
+        EXPECT_TRUE(Walk(w.bytes(), raw));
+        EXPECT_FALSE(raw.sbr_present);
+    }
+}
+
+// An SBR fill element behind the given element: a header (start 5, stop 14
+// at an SBR rate of 48 kHz: k0 13, k2 26, noise bands 0 so NQ is 1), a FIXFIX grid of one envelope coded
+// in time with t_huffman_env_1_5dB, a noise floor coded in frequency (its
+// single band is the 5-bit start value), and extended data holding a
+// parametric-stereo extension (id 2).
+std::vector<std::uint8_t> SbrBlock(unsigned leadingId, unsigned envelopesCode = 0,
+                                   unsigned frameClass = 0)
+{
+    BitWriter body;
+    body.Put(0, 4);                                 // the 4 bits behind extension_type
+    body.Put(1, 1);                                 // bs_header_flag
+    body.Put(1, 1).Put(5, 4).Put(14, 4).Put(0, 3);  // amp_res, start, stop, xover
+    body.Put(0, 2).Put(1, 1).Put(0, 1);             // reserved, extra_1, extra_2
+    body.Put(2, 2).Put(1, 1).Put(0, 2);             // freq_scale 2, alter, noise_bands 0
+    body.Put(0, 1);                                 // bs_data_extra
+    if (frameClass == 0) {
+        body.Put(0, 2).Put(envelopesCode, 2).Put(0, 1);  // FIXFIX, freq_res 0
+    } else {
+        body.Put(3, 2).Put(0, 2).Put(0, 2).Put(3, 2).Put(3, 2);  // VARVAR, 7 envelopes
+        body.Put(0, 12).Put(0, 3).Put(0, 7);
+    }
+    body.Put(1, 1).Put(0, 1);  // df_env: time; df_noise: frequency
+    body.Put(0, 2);            // invf of the one noise band
+    // NLow (5 of the 10 high bands) codewords of delta 0 (index 60, "00" in
+    // t_huffman_env_1_5dB).
+    for (int i = 0; i < 5; ++i)
+        body.Put(0, 2);
+    body.Put(0, 5);            // noise start value
+    body.Put(0, 1);            // no harmonics
+    body.Put(1, 1).Put(1, 4).Put(2, 2).Put(0, 6);  // extended data: 1 byte, PS
+    body.Align();
+    const auto& payload = body.bytes();
+
+    BitWriter w;
+    if (leadingId == 0)
+        EmptySce(w);
+    else if (leadingId == 3)
+        EmptySce(w);
+    const unsigned count = static_cast<unsigned>(payload.size());
+    w.Put(6, 3);
+    if (count >= 15)
+        w.Put(15, 4).Put(count - 14, 8);
+    else
+        w.Put(count, 4);
+    w.Put(13, 4);
+    w.Put(payload[0] & 15, 4);
+    for (std::size_t i = 1; i < payload.size(); ++i)
+        w.Put(payload[i], 8);
+    w.Put(7, 3).Align();
+    auto bytes = w.bytes();
+    if (leadingId == 3)
+        bytes[0] = static_cast<std::uint8_t>((bytes[0] & 0x1F) | (3u << 5));  // SCE -> LFE
+    return bytes;
+}
+
+TEST(AacRawWalk, SbrFillBehindASingleChannelFindsParametricStereo)
+{
+    SPL_AAC::AACRaw raw;
+    ASSERT_TRUE(Walk(SbrBlock(0), raw));
+    EXPECT_TRUE(raw.sbr_present);
+    EXPECT_TRUE(raw.ps_present);
+    EXPECT_TRUE(raw.GetSbrState().headerValid);
+}
+
+TEST(AacRawWalk, SbrFillAfterLfeOrFirstIsPassedOver)
+{
+    for (unsigned lead : {3u, 7u}) {
+        SPL_AAC::AACRaw raw;
+        ASSERT_TRUE(Walk(SbrBlock(lead), raw)) << lead;
+        EXPECT_FALSE(raw.sbr_present) << lead;
+        EXPECT_FALSE(raw.ps_present) << lead;
+    }
+}
+
+TEST(AacRawWalk, GridsOfMoreThanFiveEnvelopesStopTheSbrData)
+{
+    // FIXFIX with 8 envelopes and VARVAR with 7 would overrun the five
+    // envelope slots per channel: the SBR data stops, PS stays unfound.
+    for (unsigned frameClass : {0u, 3u}) {
+        SPL_AAC::AACRaw raw;
+        ASSERT_TRUE(Walk(SbrBlock(0, 3, frameClass), raw)) << frameClass;
+        EXPECT_TRUE(raw.sbr_present) << frameClass;
+        EXPECT_FALSE(raw.ps_present) << frameClass;
+    }
+}
+
+SPL_AAC::AACSbrState Header(int start, int stop, int freqScale, int alter, int noiseBands)
+{
+    SPL_AAC::AACSbrState s;
+    s.bs_start_freq = static_cast<std::uint8_t>(start);
+    s.bs_stop_freq = static_cast<std::uint8_t>(stop);
+    s.bs_freq_scale = static_cast<std::uint8_t>(freqScale);
+    s.bs_alter_scale = static_cast<std::uint8_t>(alter);
+    s.bs_noise_bands = static_cast<std::uint8_t>(noiseBands);
+    return s;
+}
+
+TEST(AacSbrBands, DerivationCases)
+{
+    SPL_AAC::AACSbrBands b;
+    // bs_start_freq 11 at 48 kHz is k0 20; stop 14 doubles it.
+    ASSERT_TRUE(SPL_AAC::DeriveSbrBands(Header(11, 14, 2, 1, 2), 48000, b));
+    EXPECT_EQ(b.k0, 20);
+    EXPECT_EQ(b.k2, 40);
+    // noise_bands 0: one noise band.
+    ASSERT_TRUE(SPL_AAC::DeriveSbrBands(Header(11, 14, 2, 1, 0), 48000, b));
+    EXPECT_EQ(b.NQ, 1);
+    // 44.1 kHz: k0 32 (start 15) with stop 15 gives 64 - 32 = 32 (accepted);
+    // k0 28 (start 14) with stop 15 gives 64 - 28 = 36: refused.
+    EXPECT_FALSE(SPL_AAC::DeriveSbrBands(Header(14, 15, 2, 1, 2), 44100, b));
+    // A rate outside the nine SBR rates.
+    EXPECT_FALSE(SPL_AAC::DeriveSbrBands(Header(5, 14, 2, 1, 2), 47000, b));
+}
+
+}  // namespace
