@@ -376,6 +376,7 @@ bool DeriveSbrBands(const AACSbrState& s, std::uint32_t sbrRate, AACSbrBands& ba
     bands.NHigh = high;
     bands.NLow = low;
     bands.NQ = nq;
+    std::copy(master, master + masterBands + 1, bands.master);
     return true;
 }
 

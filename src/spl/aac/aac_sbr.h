@@ -48,6 +48,7 @@ struct AACSbrBands {
     int NHigh = 0;
     int NLow = 0;
     int NQ = 0;
+    int master[65] = {};  // master frequency band table, masterBands + 1 entries
 };
 
 // Derives the frequency band tables (ISO/IEC 14496-3 subclause 4.6.18.3)

@@ -109,9 +109,17 @@ TEST(AacCodebooks, WalkTablesHaveTheirNodeLimitsAndLeafForm)
 
 TEST(AacCodebooks, SbrListingsAreCompleteAndDecodeThroughTheirTrees)
 {
-    ExpectCompletePrefixCode(SPL_AAC::kSbrTHuffmanEnv15dB, "t_huffman_env_1_5dB");
-    ExpectTreeDecodesListing(SPL_AAC::kSbrTHuffmanEnv15dB, SPL_AAC::kSbrTEnv15Tree,
-                             "t_huffman_env_1_5dB");
+#define EXPECT_TREE_BOOK(codes, tree)                                 \
+    do {                                                              \
+        ExpectCompletePrefixCode(SPL_AAC::codes, #codes);             \
+        ExpectTreeDecodesListing(SPL_AAC::codes, SPL_AAC::tree, #codes); \
+    } while (0)
+    EXPECT_TREE_BOOK(kSbrTHuffmanEnv15dB, kSbrTEnv15Tree);
+    EXPECT_TREE_BOOK(kSbrTHuffmanEnv30dB, kSbrTEnv30Tree);
+    EXPECT_TREE_BOOK(kSbrFHuffmanEnv30dB, kSbrFEnv30Tree);
+    EXPECT_TREE_BOOK(kSbrTHuffmanEnvBal30dB, kSbrTEnvBal30Tree);
+    EXPECT_TREE_BOOK(kSbrTHuffmanNoise30dB, kSbrTNoise30Tree);
+    EXPECT_TREE_BOOK(kSbrTHuffmanNoiseBal30dB, kSbrTNoiseBal30Tree);
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include "spl/aac/aac_audio_specific_config.h"
 #include "spl/aac/aac_program_config_element.h"
 #include "spl/aac/aac_raw.h"
+#include "spl/aac/aac_builders.h"
 #include "spl/bit_test_util.h"
 #include "spl/framework/bitstream_reader.h"
 
 namespace {
 
 using spl_test::BitWriter;
+using aac_test::EmptySce;
+using aac_test::SbrBlock;
 
 struct AscCase {
     const char* name;
@@ -167,15 +170,6 @@ bool Walk(const std::vector<std::uint8_t>& bytes, SPL_AAC::AACRaw& raw, std::uin
     return raw.Parse(reader, 1, 6);  // LC at 24 kHz: SBR at 48 kHz
 }
 
-// An SCE with max_sfb 0 (nothing coded): id, tag, global_gain, ics_info,
-// no sections, no pulse, TNS or gain control data.
-BitWriter& EmptySce(BitWriter& w)
-{
-    w.Put(0, 3).Put(0, 4).Put(100, 8);
-    w.Put(0, 1).Put(0, 2).Put(0, 1).Put(0, 6).Put(0, 1);  // long window, max_sfb 0
-    return w.Put(0, 3);
-}
-
 TEST(AacRawWalk, ElementLoopEdges)
 {
     SPL_AAC::AACRaw raw;
@@ -203,61 +197,6 @@ TEST(AacRawWalk, ElementLoopEdges)
         EXPECT_TRUE(Walk(w.bytes(), raw));
         EXPECT_FALSE(raw.sbr_present);
     }
-}
-
-// An SBR fill element behind the given element: a header (start 5, stop 14
-// at an SBR rate of 48 kHz: k0 13, k2 26, noise bands 0 so NQ is 1), a FIXFIX grid of one envelope coded
-// in time with t_huffman_env_1_5dB, a noise floor coded in frequency (its
-// single band is the 5-bit start value), and extended data holding a
-// parametric-stereo extension (id 2).
-std::vector<std::uint8_t> SbrBlock(unsigned leadingId, unsigned envelopesCode = 0,
-                                   unsigned frameClass = 0)
-{
-    BitWriter body;
-    body.Put(0, 4);                                 // the 4 bits behind extension_type
-    body.Put(1, 1);                                 // bs_header_flag
-    body.Put(1, 1).Put(5, 4).Put(14, 4).Put(0, 3);  // amp_res, start, stop, xover
-    body.Put(0, 2).Put(1, 1).Put(0, 1);             // reserved, extra_1, extra_2
-    body.Put(2, 2).Put(1, 1).Put(0, 2);             // freq_scale 2, alter, noise_bands 0
-    body.Put(0, 1);                                 // bs_data_extra
-    if (frameClass == 0) {
-        body.Put(0, 2).Put(envelopesCode, 2).Put(0, 1);  // FIXFIX, freq_res 0
-    } else {
-        body.Put(3, 2).Put(0, 2).Put(0, 2).Put(3, 2).Put(3, 2);  // VARVAR, 7 envelopes
-        body.Put(0, 12).Put(0, 3).Put(0, 7);
-    }
-    body.Put(1, 1).Put(0, 1);  // df_env: time; df_noise: frequency
-    body.Put(0, 2);            // invf of the one noise band
-    // NLow (5 of the 10 high bands) codewords of delta 0 (index 60, "00" in
-    // t_huffman_env_1_5dB).
-    for (int i = 0; i < 5; ++i)
-        body.Put(0, 2);
-    body.Put(0, 5);            // noise start value
-    body.Put(0, 1);            // no harmonics
-    body.Put(1, 1).Put(1, 4).Put(2, 2).Put(0, 6);  // extended data: 1 byte, PS
-    body.Align();
-    const auto& payload = body.bytes();
-
-    BitWriter w;
-    if (leadingId == 0)
-        EmptySce(w);
-    else if (leadingId == 3)
-        EmptySce(w);
-    const unsigned count = static_cast<unsigned>(payload.size());
-    w.Put(6, 3);
-    if (count >= 15)
-        w.Put(15, 4).Put(count - 14, 8);
-    else
-        w.Put(count, 4);
-    w.Put(13, 4);
-    w.Put(payload[0] & 15, 4);
-    for (std::size_t i = 1; i < payload.size(); ++i)
-        w.Put(payload[i], 8);
-    w.Put(7, 3).Align();
-    auto bytes = w.bytes();
-    if (leadingId == 3)
-        bytes[0] = static_cast<std::uint8_t>((bytes[0] & 0x1F) | (3u << 5));  // SCE -> LFE
-    return bytes;
 }
 
 TEST(AacRawWalk, SbrFillBehindASingleChannelFindsParametricStereo)
@@ -291,6 +230,54 @@ TEST(AacRawWalk, GridsOfMoreThanFiveEnvelopesStopTheSbrData)
     }
 }
 
+TEST(AacSbrPayload, CoupledPairReadsTheBalanceCodebooksForItsSecondChannel)
+{
+    // A channel pair with coupling: channel 1's envelope and noise codewords
+    // are balance codewords ("10" is delta +1 in t_huffman_env_bal_3_0dB and
+    // delta -1 in t_huffman_noise_bal_3_0dB; both are 13 bits or more in the
+    // level books). Read with the wrong books the PS extension is missed.
+    BitWriter b;
+    b.Put(0, 4).Put(1, 1);                          // pad, bs_header_flag
+    b.Put(1, 1).Put(5, 4).Put(14, 4).Put(0, 3);     // amp_res 1 (3.0 dB)
+    b.Put(0, 2).Put(1, 1).Put(0, 1).Put(2, 2).Put(1, 1).Put(0, 2);
+    b.Put(0, 1).Put(1, 1);                          // bs_data_extra, bs_coupling
+    b.Put(0, 2).Put(1, 2).Put(0, 1);                // FIXFIX, 2 envelopes
+    b.Put(3, 2).Put(3, 2);                          // dtdf(0): time, time
+    b.Put(3, 2).Put(3, 2);                          // dtdf(1)
+    b.Put(0, 2);                                    // invf
+    b.Put(0, 10);                                   // envelope(0): 10 x "0"
+    b.Put(0, 2);                                    // noise(0): 2 x "0"
+    for (int i = 0; i < 10; ++i)
+        b.Put(2, 2);                                // envelope(1): balance "10"
+    b.Put(2, 2).Put(2, 2);                          // noise(1): balance "10"
+    b.Put(0, 2);                                    // no harmonics
+    b.Put(1, 1).Put(1, 4).Put(2, 2).Put(0, 6);      // extended data: PS
+    b.Align();
+    SPL_AAC::AACSbrState state;
+    SPL_AAC::AACSbrPayload payload;
+    payload.elementKind = 1;
+    payload.byteCount = static_cast<std::uint32_t>(b.bytes().size());
+    payload.bytes = b.bytes().data();
+    EXPECT_TRUE(SPL_AAC::ParseSbrPayload(state, payload, 48000));
+    EXPECT_TRUE(state.headerValid);
+    EXPECT_EQ(state.bs_num_env[1], 2);
+    EXPECT_TRUE(state.psFound);
+}
+
+TEST(AacSbrPayload, WithoutHeaderNothingIsRead)
+{
+    // Header flag 0 in a frame with no header: PS stays as it was, even with
+    // bits that would read as a PS extension.
+    const std::uint8_t bytes[] = {0x00, 0x7F, 0xFF, 0xFF};
+    SPL_AAC::AACSbrState state;
+    SPL_AAC::AACSbrPayload payload;
+    payload.byteCount = sizeof bytes;
+    payload.bytes = bytes;
+    EXPECT_TRUE(SPL_AAC::ParseSbrPayload(state, payload, 48000));
+    EXPECT_FALSE(state.headerValid);
+    EXPECT_FALSE(state.psFound);
+}
+
 SPL_AAC::AACSbrState Header(int start, int stop, int freqScale, int alter, int noiseBands)
 {
     SPL_AAC::AACSbrState s;
@@ -315,6 +302,17 @@ TEST(AacSbrBands, DerivationCases)
     // 44.1 kHz: k0 32 (start 15) with stop 15 gives 64 - 32 = 32 (accepted);
     // k0 28 (start 14) with stop 15 gives 64 - 28 = 36: refused.
     EXPECT_FALSE(SPL_AAC::DeriveSbrBands(Header(14, 15, 2, 1, 2), 44100, b));
+    // Linear, no alternation: k0 10 (start 5 at 96 kHz) to k2 31 (stopMin
+    // 13 plus the seven narrowest stop widths 2, 2, 2, 2, 3, 3, 4) is 20
+    // bands of width 1 with the last widened to 2.
+    ASSERT_TRUE(SPL_AAC::DeriveSbrBands(Header(5, 7, 0, 0, 2), 96000, b));
+    EXPECT_EQ(b.k0, 10);
+    EXPECT_EQ(b.k2, 31);
+    ASSERT_EQ(b.masterBands, 20);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(b.master[i + 1] - b.master[i], 1) << i;
+    EXPECT_EQ(b.master[20] - b.master[19], 2);
+    EXPECT_EQ(b.NQ, 3);
     // A rate outside the nine SBR rates.
     EXPECT_FALSE(SPL_AAC::DeriveSbrBands(Header(5, 14, 2, 1, 2), 47000, b));
 }
