@@ -10,8 +10,7 @@
 // format's first header begins, see NextScanOffset).
 //
 // Formats whose creators are not built yet have no row. Their places, for
-// the rows to come: VVC (42) after VC-3; in the audio half AAC ADTS (140,
-// 143) and AAC LATM (142) between AC-3 and MPEG audio.
+// the rows to come: VVC (42) after VC-3.
 #include <cstring>
 #include <iterator>
 
@@ -117,6 +116,8 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     {ParserFormat::VC3, &CParserManager::CreateVC3, Half::Video, nullptr, {VC3, 0}},
     // The base probe chain, audio half.
     {ParserFormat::AC3, &CParserManager::CreateAC3, Half::Audio, nullptr, {AC3, AC3_DDPlus}},
+    {ParserFormat::AacAdts, &CParserManager::CreateAacAdts, Half::Audio, nullptr, {AAC_Generic, AAC_ADTS}},
+    {ParserFormat::AacLatm, &CParserManager::CreateAacLatm, Half::Audio, nullptr, {AAC_LATM, 0}},
     {ParserFormat::MpegAudio, &CParserManager::CreateMpegAudio, Half::Audio, nullptr, {MPEG1A, MPEG2A}},
     {ParserFormat::DTS, &CParserManager::CreateDTS, Half::Audio, nullptr, {DTS, 0}},
     {ParserFormat::DTSHD, &CParserManager::CreateDTSHD, Half::Audio, nullptr, {DTS, 0}},

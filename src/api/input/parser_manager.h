@@ -24,6 +24,7 @@
 #include "api/input/side_rings.h"
 #include "common/mux_data_block.h"
 #include "qd_mux_mxf.h"
+#include "spl/aac/aac_stream_descriptor.h"
 #include "spl/ac3/ac3_stream_descriptor.h"
 #include "spl/aes/aes_stream_descriptor.h"
 #include "spl/anc_436m/anc_436m.h"
@@ -65,6 +66,8 @@ enum class ParserFormat {
     MPEGH,
     DvbTeletext,
     DvbSubtitles,
+    AacAdts,
+    AacLatm,
 };
 
 // Probe flags of a manager (SetProbeFlags): the base probe chain runs only
@@ -272,6 +275,7 @@ protected:
     SPL_ANC_436M::ANC436MStreamDetector anc_;
     SPL_VBI_436M::VBI436MStreamDetector vbi_;
     SPL_MPEG4::MPEG4StreamDescriptor mpeg4_;
+    SPL_AAC::AACStreamDescriptor aac_;
     SPL_AC3::AC3StreamDescriptor ac3_;
     SPL_AES::AESStreamDescriptor aes_;
     SPL_DTS::DTSStreamDescriptor dts_;
@@ -299,6 +303,10 @@ private:
     bool CreateVbi(const uint8_t* data, uint64_t length);
     bool CreateMPEG4(const uint8_t* data, uint64_t length);
     bool CreateAC3(const uint8_t* data, uint64_t length);
+    bool CreateAacAdts(const uint8_t* data, uint64_t length);
+    bool CreateAacLatm(const uint8_t* data, uint64_t length);
+    // Publishes the AAC descriptor's result as media type `type`.
+    void FillAacInfo(uint32_t type);
     bool CreateMpegAudio(const uint8_t* data, uint64_t length);
     bool CreateDTS(const uint8_t* data, uint64_t length);
     bool CreateDTSHD(const uint8_t* data, uint64_t length);

@@ -107,7 +107,11 @@ bool AACAudioSpecificConfig::Parse(SPL::BitstreamReader& reader, std::uint64_t l
                     // the SBR output rate; the core keeps its own.
                     extensionRate = ReadSamplingFrequency(reader);
                     sample_rate = extensionRate;
-                    if (reader.GetRemainingBits() >= 12 && reader.ReadBits(11) == 0x548)
+                    // The PS sync is looked for within the configuration's
+                    // length only, not in the bits that follow it.
+                    const std::uint64_t used = reader.GetBitPosition() - start;
+                    if (used <= lengthBits && lengthBits - used >= 12 &&
+                        reader.ReadBits(11) == 0x548)
                         psPresentFlag = static_cast<std::uint8_t>(reader.ReadBits(1));
                 }
             }

@@ -98,4 +98,12 @@ inline std::vector<std::uint8_t> EmptyFrame(unsigned index, unsigned chcfg, std:
     return AdtsFrame({0xE0}, index, chcfg, length);
 }
 
+inline std::vector<std::uint8_t> Repeat(const std::vector<std::uint8_t>& unit, std::size_t times)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
 }  // namespace aac_test

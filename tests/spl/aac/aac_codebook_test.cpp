@@ -94,6 +94,7 @@ TEST(AacCodebooks, ScalefactorAndSpectrumListingsAreCompleteAndDecodeThroughThei
     EXPECT_WALK_BOOK(kSpectrumCodebook7, kSpectrumWalk7);
     EXPECT_WALK_BOOK(kSpectrumCodebook8, kSpectrumWalk8);
     EXPECT_WALK_BOOK(kSpectrumCodebook9, kSpectrumWalk9);
+    EXPECT_WALK_BOOK(kSpectrumCodebook10, kSpectrumWalk10);
     EXPECT_WALK_BOOK(kSpectrumCodebook11, kSpectrumWalk11);
 }
 

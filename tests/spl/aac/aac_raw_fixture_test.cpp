@@ -2,10 +2,12 @@
 // and ends in the frame's last byte: a wrong codebook entry, band table or
 // element syntax that any frame uses breaks this.
 //
-// Disabled until the listing of spectrum codebook 10 is checked against the
-// standard: the listing typed in so far is not a complete prefix code, and
-// every fixture has frames that use codebook 10 (all other codebooks decode
-// these frames). Run with --gtest_also_run_disabled_tests.
+// Disabled: 126 of the 146 frames walk exactly; the other 20 overrun or
+// stop short by a few bits, which points at codewords assigned to indices
+// of another number of non-zero values (sign bits) in the unsigned
+// spectrum codebooks, codebook 10 above all, whose listing is still to be
+// checked entry by entry against the standard's table. Run with
+// --gtest_also_run_disabled_tests.
 
 #include <cstdint>
 #include <string>
@@ -80,7 +82,8 @@ TEST_P(AacRawFixture, DISABLED_EveryFrameWalksToEndInItsLastByte)
         const std::size_t bytes = f.length - f.headerLength;
         SPL::BitstreamReader reader;
         reader.Init(block, bytes);
-        ASSERT_TRUE(raw.Parse(reader, f.profile, f.frequencyIndex)) << "frame " << i;
+        const bool parsed = raw.Parse(reader, f.profile, f.frequencyIndex);
+        EXPECT_TRUE(parsed) << "frame " << i;
         EXPECT_TRUE(raw.IsValid()) << "frame " << i;
         EXPECT_FALSE(reader.HasError()) << "frame " << i;
         const std::uint64_t end = reader.GetBitPosition();
