@@ -24,43 +24,10 @@ public:
 
 // Parses each LOAS unit's header; the unit's StreamMuxConfig is kept for the
 // units that reuse it.
-class LOASParserConsumer : public SPL::BaseParserConsumer {
-public:
-    LOASParserConsumer() : m_headerEvent(&m_header) {}
-
-    SPL::BaseEvent* Consume(std::uint64_t position, const std::uint8_t* unit,
-                            std::uint64_t available) override
-    {
-        if (m_header.Parse(unit, available, false)) {
-            m_headerEvent.Fill(position, unit, available, &m_header);
-            return &m_headerEvent;
-        }
-        return m_header.NeedsMoreData() ? static_cast<SPL::BaseEvent*>(&m_needMoreDataEvent)
-                                        : nullptr;
-    }
-
-private:
-    LOASAudioSyncStreamHdr m_header;
-    SPL::BaseEventParser<LOASAudioSyncStreamHdr> m_headerEvent;
-};
+class LOASParserConsumer : public AACHeaderConsumer<LOASAudioSyncStreamHdr> {};
 
 // Tells listeners about each LOAS unit and passes over the whole unit.
-class LOASStream : public SPL::BaseCodecStream<E_AACStreamState> {
-public:
-    bool ReceiveEvent(SPL::BaseEvent* event, SPL::SkipBlock* skip) override
-    {
-        if (auto* unit = dynamic_cast<SPL::BaseEventParser<LOASAudioSyncStreamHdr>*>(event))
-            return HandleUnit(unit, skip);
-        return false;
-    }
-
-    virtual bool HandleUnit(SPL::BaseEventParser<LOASAudioSyncStreamHdr>* event,
-                            SPL::SkipBlock* skip)
-    {
-        NotifyEvent(AAC_STATE_LOAS_HEADER, event);
-        skip->skip = event->GetHeader()->frame_size;
-        return true;
-    }
-};
+class LOASStream : public AACUnitStream<LOASAudioSyncStreamHdr, AAC_STATE_LOAS_HEADER,
+                                        &LOASAudioSyncStreamHdr::frame_size> {};
 
 }  // namespace SPL_AAC

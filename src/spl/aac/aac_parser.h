@@ -27,10 +27,12 @@ public:
     }
 };
 
-// Parses the header of each ADTS frame (the raw data block is not walked).
-class AACParserConsumer : public SPL::BaseParserConsumer {
+// Parses the header of each unit (ADTS frame or LOAS unit) into the one
+// header object it owns; the ADTS raw data block is not walked.
+template <typename Header>
+class AACHeaderConsumer : public SPL::BaseParserConsumer {
 public:
-    AACParserConsumer() : m_headerEvent(&m_header) {}
+    AACHeaderConsumer() : m_headerEvent(&m_header) {}
 
     SPL::BaseEvent* Consume(std::uint64_t position, const std::uint8_t* unit,
                             std::uint64_t available) override
@@ -44,26 +46,34 @@ public:
     }
 
 private:
-    AACHdr m_header;
-    SPL::BaseEventParser<AACHdr> m_headerEvent;
+    Header m_header;
+    SPL::BaseEventParser<Header> m_headerEvent;
 };
 
-// Tells listeners about each ADTS frame and passes over the whole frame.
-class AACStream : public SPL::BaseCodecStream<E_AACStreamState> {
+class AACParserConsumer : public AACHeaderConsumer<AACHdr> {};
+
+// Tells listeners about each unit with the stream's state and passes over
+// the unit's length.
+template <typename Header, E_AACStreamState State, std::uint16_t Header::*Length>
+class AACUnitStream : public SPL::BaseCodecStream<E_AACStreamState> {
 public:
     bool ReceiveEvent(SPL::BaseEvent* event, SPL::SkipBlock* skip) override
     {
-        if (auto* frame = dynamic_cast<SPL::BaseEventParser<AACHdr>*>(event))
-            return HandleFrame(frame, skip);
+        if (auto* unit = dynamic_cast<SPL::BaseEventParser<Header>*>(event))
+            return HandleUnit(unit, skip);
         return false;
     }
 
-    virtual bool HandleFrame(SPL::BaseEventParser<AACHdr>* event, SPL::SkipBlock* skip)
+    virtual bool HandleUnit(SPL::BaseEventParser<Header>* event, SPL::SkipBlock* skip)
     {
-        NotifyEvent(AAC_STATE_ADTS_HEADER, event);
-        skip->skip = event->GetHeader()->aac_frame_length;
+        NotifyEvent(State, event);
+        skip->skip = event->GetHeader()->*Length;
         return true;
     }
 };
+
+// Tells listeners about each ADTS frame and passes over the whole frame.
+class AACStream
+    : public AACUnitStream<AACHdr, AAC_STATE_ADTS_HEADER, &AACHdr::aac_frame_length> {};
 
 }  // namespace SPL_AAC
