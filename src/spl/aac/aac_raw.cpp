@@ -225,6 +225,10 @@ bool Walker::ScaleFactorData(ChannelState& ch)
             }
         }
     }
+    // The noise energies and intensity positions are decoded only to stay in
+    // step with the bits; nothing uses them.
+    (void)noiseEnergy;
+    (void)intensityPosition;
     return true;
 }
 
