@@ -2,7 +2,7 @@
 // and ends in the frame's last byte: a wrong codebook entry, band table or
 // element syntax that any frame uses breaks this.
 //
-// Disabled: 126 of the 146 frames walk exactly; the other 20 overrun or
+// Disabled: 124 of the 146 frames walk exactly; the other 22 overrun or
 // stop short by a few bits, which points at codewords assigned to indices
 // of another number of non-zero values (sign bits) in the unsigned
 // spectrum codebooks, codebook 10 above all, whose listing is still to be
