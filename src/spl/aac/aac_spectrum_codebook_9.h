@@ -7,9 +7,9 @@ namespace SPL_AAC {
 // Spectrum Huffman codebook 9, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.10
 // (index, length, codeword): unsigned pairs, values 0 to 12, sign bits follow.
 inline constexpr HuffmanCode kSpectrumCodebook9[169] = {
-    {1, 0x0},      {3, 0x5},      {6, 0x37},     {8, 0xe7},     {9, 0x1de},    {10, 0x3ce},   {10, 0x3d9},   {11, 0x7d8},   //   0
+    {1, 0x0},      {3, 0x5},      {6, 0x37},     {8, 0xe7},     {9, 0x1de},    {10, 0x3ce},   {10, 0x3d9},   {11, 0x7c8},   //   0
     {11, 0x7cd},   {12, 0xfc8},   {12, 0xfdd},   {13, 0x1fe4},  {13, 0x1fec},  {3, 0x4},      {4, 0xc},      {6, 0x35},     //   8
-    {7, 0x72},     {8, 0xea},     {8, 0xed},     {9, 0x1e2},    {10, 0x3d1},   {10, 0x3d3},   {10, 0x3e0},   {11, 0x7c8},   //  16
+    {7, 0x72},     {8, 0xea},     {8, 0xed},     {9, 0x1e2},    {10, 0x3d1},   {10, 0x3d3},   {10, 0x3e0},   {11, 0x7d8},   //  16
     {12, 0xfcf},   {12, 0xfd5},   {6, 0x36},     {6, 0x34},     {7, 0x71},     {8, 0xe8},     {8, 0xec},     {9, 0x1e1},    //  24
     {10, 0x3cf},   {10, 0x3dd},   {10, 0x3db},   {11, 0x7d0},   {12, 0xfc7},   {12, 0xfd4},   {12, 0xfe4},   {8, 0xe6},     //  32
     {7, 0x70},     {8, 0xe9},     {9, 0x1dd},    {9, 0x1e3},    {10, 0x3d2},   {10, 0x3dc},   {11, 0x7cc},   {11, 0x7ca},   //  40
