@@ -39,6 +39,7 @@ struct mux_instance {
     OsEventHandle done_started_event;    // manual reset
     uint8_t streams_ended;
     uint32_t interleave_waiters;         // queue processors waiting for the interleave event
+    uint32_t interleave_waits;           // waits begun on the interleave event, in all
     OsEventHandle interleave_event;      // manual reset
 
     uint8_t streamed_output;             // an output was added as a stream (every output is finished alike)

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr uint32_t kFrameRate48 = FRAMERATE48;
+// The engine's throttle state of a stream holding more units than its limit.
+constexpr uint8_t kThrottleStreamAhead = 2;
 
 bool IsPcmType(uint32_t media_type)
 {
@@ -32,6 +34,44 @@ bool WaitsForFrameRate(const mux_input* in)
     for (uint32_t i = 0; i < inst->input_count; ++i) {
         const mux_input* other = inst->inputs[i];
         if (other != in && !other->ended && !other->audio_declared)
+            return true;
+    }
+    return false;
+}
+
+// The time an input has handed to the engine, in seconds: its units are
+// frames (or fields) at its frame rate. Without a rate, the count of units.
+double HandedOverTime(const mux_input* in)
+{
+    const mux_stream_info& si = in->stream_info;
+    const double units = static_cast<double>(in->put_count);
+    return si.frame_rate_num != 0 && si.frame_rate_den != 0 ? units * si.frame_rate_den / si.frame_rate_num : units;
+}
+
+// Whether a pulled input sits out this pass: the passes are shared by time,
+// not by bytes. An input is ahead when the engine holds more of its units
+// than the queue limit, or when it has handed over more time than another
+// pulled input still running. When every running pulled input is ahead,
+// all of them are pulled, so every pass pulls something.
+bool IsPulledAhead(const mux_instance* inst, const mux_input* in)
+{
+    if (!in->pulled || in->ended)
+        return false;
+    const auto ahead = [inst](const mux_input* x) {
+        if (LoadShared(x->stream_info.throttle_state) == kThrottleStreamAhead)
+            return true;
+        for (uint32_t i = 0; i < inst->input_count; ++i) {
+            const mux_input* other = inst->inputs[i];
+            if (other != x && other->pulled && !other->ended && HandedOverTime(other) < HandedOverTime(x))
+                return true;
+        }
+        return false;
+    };
+    if (!ahead(in))
+        return false;
+    for (uint32_t i = 0; i < inst->input_count; ++i) {
+        const mux_input* other = inst->inputs[i];
+        if (other != in && other->pulled && !other->ended && !ahead(other))
             return true;
     }
     return false;
@@ -206,6 +246,8 @@ extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
             mux_input* in = inst->inputs[i];
             if (in->ended) {
                 ++ended;
+            } else if (IsPulledAhead(inst, in)) {
+                // Pulled again once the others have caught up.
             } else {
                 const int pulled = PullInput(inst, in);
                 const uint32_t total = InputQueueTotal(in);

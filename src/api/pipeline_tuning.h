@@ -1,6 +1,6 @@
 // A setting of the input pipeline for tests and fuzzing harnesses that run
-// many instances in one process: input rings of a small size and no pacing
-// sleeps. Process-wide, set while no instance exists; it is not exported,
+// many instances in one process: input rings of a small size, no pacing
+// sleeps and a small queue limit. Process-wide, set while no instance exists; it is not exported,
 // so a host of the shared library always runs with the normal values.
 #pragma once
 
@@ -16,6 +16,9 @@ struct PipelineTuning {
     // the 10 ms after each piece while not every input has data, and the
     // second before an input that is not set up ends.
     bool no_pacing_sleeps = false;
+    // 0: the normal queue limit of a stream; else the engine calls a stream
+    // ahead once it holds more than this many units.
+    uint32_t queue_limit = 0;
 };
 
 const PipelineTuning& CurrentPipelineTuning();

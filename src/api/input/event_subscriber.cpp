@@ -7,6 +7,7 @@
 #include "api/input/stream_setup.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "api/pipeline_tuning.h"
 #include "common/essence_type.h"
 #include "common/media_type.h"
 #include "common/shared_field.h"
@@ -180,7 +181,8 @@ void CEventSubscriber::OnStreamInfo(const init_struct& source)
     mux_stream_info& info = input_->stream_info;
     info.id = input_->index;
     info.throttle_state = 0;
-    info.queue_limit = kInputQueueLimit;
+    const uint32_t tuned_limit = CurrentPipelineTuning().queue_limit;
+    info.queue_limit = tuned_limit != 0 ? tuned_limit : kInputQueueLimit;
     StoreShared(input_->set_up, 1);
     const bool avc_intra_pending =
         info.essence_type == kEssenceAvcIntra && info.avc_intra_class == 0 && info.frame_size == 0;

@@ -29,7 +29,10 @@ void FreeBlock(mux_data_block& block)
 }
 
 // Waits while this input's stream is ahead; wakes the waiters when this
-// input completed an edit unit or ended.
+// input completed an edit unit or ended. An input that mxfMux pulls never
+// waits: the one thread that pulls is the only one that could let it go on,
+// so the pull loop instead leaves an input out of its passes while it is
+// ahead.
 void Throttle(mux_input* input)
 {
     mux_instance* inst = input->owner;
@@ -37,9 +40,11 @@ void Throttle(mux_input* input)
     // The engine writes the throttle state; another thread may clear it.
     // Once mxfMuxDone has started nobody waits: it ends the inputs itself.
     const bool ended = LoadShared(input->ended) != 0;
-    if (LoadShared(input->stream_info.throttle_state) == kThrottleAhead && !ended && !InputHooksClosed(inst)) {
+    if (LoadShared(input->stream_info.throttle_state) == kThrottleAhead && !ended && !input->pulled &&
+        !InputHooksClosed(inst)) {
         OsLockEnter(lock);
         ++inst->interleave_waiters;
+        ++inst->interleave_waits;
         OsLockLeave(lock);
         if (OsEventWait(&inst->interleave_event, kInterleaveWaitMs) != kOsWaitSignalled) {
             // Nobody completed an edit unit in time: release everyone.

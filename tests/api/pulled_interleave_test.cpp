@@ -1,0 +1,143 @@
+// Inputs that mxfMux pulls share its passes by time: a PCM input whose
+// pieces carry several frames while the video's carry a fraction of one
+// never runs ahead of the video by more than the queue limit, no pulled
+// input waits on the interleave event (only a host thread could set it),
+// and the file is the same as when the pieces are cut to one frame of each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "api/mux_instance.h"
+#include "api/pipeline_tuning.h"
+#include "declared_pcm.h"
+#include "fixed_sources.h"
+#include "memory_input.h"
+#include "memory_output.h"
+#include "qd_mux_mxf.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kDvFrame = 144000;               // DV25 625/50
+constexpr size_t kPcmFrame = 1920 * 8 * 3;        // 8 channels of 24 bits, 25 Hz
+constexpr uint32_t kQueueLimit = 8;
+
+// What the hosts' inputs have given out so far, in frames, and the largest
+// lead of one over the other seen after any piece.
+struct Lead {
+    const MemoryInput* video = nullptr;
+    const MemoryInput* audio = nullptr;
+    long most = 0;
+    void Note()
+    {
+        const long v = static_cast<long>(video->at / kDvFrame), a = static_cast<long>(audio->at / kPcmFrame);
+        most = std::max(most, std::abs(a - v));
+    }
+};
+Lead g_lead;
+uint32_t (*g_copy)(bufstream*, uint8_t*, uint32_t) = nullptr;
+uint32_t NotingCopy(bufstream* bs, uint8_t* p, uint32_t n)
+{
+    const uint32_t got = g_copy(bs, p, n);
+    g_lead.Note();
+    return got;
+}
+
+std::vector<std::string> g_errors;
+void OnError(void*, const char* format, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    g_errors.emplace_back(text);
+}
+
+struct PulledRun {
+    int mux = -1;
+    uint32_t interleave_waits = 0;
+    long lead = 0;
+    Bytes file;
+};
+
+PulledRun MuxPulled(FixedSources& sources, const Bytes& video, const Bytes& audio, uint32_t video_piece,
+                    uint32_t audio_piece)
+{
+    sources.Restart();
+    g_errors.clear();
+    PulledRun run;
+    qd_callbacks_t cb{};
+    cb.error_hook = OnError;
+    mxf_m_settings s;
+    mxfMuxDefaults(&s, 0);
+    s.framerate = FRAMERATE25;
+    mux_instance* inst = mxfMuxNew(&cb, nullptr, &s);
+    if (!inst)
+        return run;
+    MemoryInput v(video), a(audio);
+    v.piece = video_piece;
+    a.piece = audio_piece;
+    g_copy = v.bs.copybytes;
+    v.bs.copybytes = a.bs.copybytes = NotingCopy;
+    g_lead = Lead{&v, &a, 0};
+    MemoryOutput out;
+    DeclaredPcm pcm(8, 24);
+    int rc = mxfMuxAddInputFileBS(inst, nullptr, &v.bs);
+    if (rc == 0)
+        rc = mxfMuxAddInputFileBS(inst, nullptr, &a.bs);
+    if (rc == 0)
+        rc = static_cast<int>(pcm.SendTo(&a.bs));
+    if (rc == 0)
+        rc = mxfMuxAddOutputStream(inst, nullptr, &out.bs);
+    run.mux = rc == 0 ? mxfMux(inst) : rc;
+    run.interleave_waits = inst->interleave_waits;
+    mxfMuxDone(inst, run.mux);
+    mxfMuxFree(inst);
+    run.lead = g_lead.most;
+    run.file = std::move(out.data);
+    return run;
+}
+
+}  // namespace
+
+TEST(PulledInterleave, PassesAreSharedByTimeAndTheFileStaysTheSame)
+{
+    std::ifstream in(std::string(QD_TEST_DATA_DIR) + "/dv/dv25_576i25.dv", std::ios::binary);
+    const Bytes two{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(two.size(), 2 * kDvFrame);
+    // 12 s in pieces of 64 KiB: long enough for the PCM, 1.4 frames a piece
+    // against 0.46 of a picture, to be some 200 frames ahead at the end if
+    // nothing held it back.
+    constexpr size_t kFrames = 300;
+    Bytes video;
+    for (size_t i = 0; i < kFrames / 2; ++i)
+        video.insert(video.end(), two.begin(), two.end());
+    Bytes audio(kFrames * kPcmFrame);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<uint8_t>((i * 7 + i / 5) & 0xFF);
+
+    FixedSourcesScope fixed;
+    SetPipelineTuning(PipelineTuning{0, true, kQueueLimit});
+    const PulledRun uneven = MuxPulled(fixed.sources, video, audio, 0x10000, 0x10000);
+    SetPipelineTuning(PipelineTuning{});
+    const PulledRun even = MuxPulled(fixed.sources, video, audio, kDvFrame, kPcmFrame);
+
+    EXPECT_EQ(uneven.mux, 0) << (g_errors.empty() ? "" : g_errors[0]);
+    EXPECT_EQ(even.mux, 0);
+    EXPECT_EQ(uneven.interleave_waits, 0u);
+    EXPECT_LE(uneven.lead, static_cast<long>(kQueueLimit));
+    EXPECT_LE(even.lead, 2);
+    std::printf("[ info ] largest lead of one input over the other: %ld frames (queue limit %u)\n", uneven.lead,
+                kQueueLimit);
+    ASSERT_GT(even.file.size(), kFrames * (kDvFrame + kPcmFrame));
+    EXPECT_TRUE(uneven.file == even.file) << "the pieces changed the bytes";
+}
