@@ -183,7 +183,9 @@ int CMuxerEngine::AddSoundItem(uint32_t stream_id, CMXFFile& file, mux_track_inf
     ElementPlace place;
     place.atom = file.Context()->mode == 1;
     place.count = static_cast<uint8_t>(file.Context()->tracks_in_file_counts[kFileCountSound]);
-    place.number = static_cast<uint8_t>(IsDciProfile(profile) ? 1 : track.channel);
+    place.number = static_cast<uint8_t>(track.channel);
+    if (IsDciProfile(profile))
+        place = DciSoundPlace(track.essence_type);
     return eu.AddSoundItem(&track, &payload.block, static_cast<uint32_t>(au.size), place);
 }
 
@@ -460,6 +462,10 @@ int CMuxerEngine::WriteOPAtomFrames()
             }
             if (rc >= 0)
                 rc = AddTrackElement(sid, *file, *track, *eu, values, &frame_number, false);
+            // The DCI footer index takes its delta entries from the first
+            // edit unit.
+            if (rc >= 0 && unit == 0 && IsDciProfile(profile))
+                rc = file->PrepareDeltaEntries(eu.get());
             if (rc >= 0 && index)
                 rc = file->AddIndexEntry(ElementIndexEntry(triple, *file), nullptr);
             if (rc >= 0)

@@ -1,5 +1,5 @@
 // One mux run through the exported functions: a video file beside a raw
-// 16-bit stereo 48 kHz PCM file declared through its bufstream, into a number
+// 48 kHz PCM file (16-bit stereo unless asked otherwise) declared through its bufstream, into a number
 // of output files.
 #pragma once
 
@@ -26,7 +26,8 @@ inline void PcmBesideVideoQuiet(void*, const char*, ...) {}
 
 inline PcmBesideVideoRun MuxPcmBesideVideo(const std::string& video, const std::string& pcm,
                                            const mxf_m_settings& settings, int outputs,
-                                           const std::string& scratch)
+                                           const std::string& scratch, uint16_t channels = 2,
+                                           uint32_t bits = 16)
 {
     PcmBesideVideoRun run;
     qd_callbacks_t callbacks{};
@@ -40,7 +41,7 @@ inline PcmBesideVideoRun MuxPcmBesideVideo(const std::string& video, const std::
     int rc = mxfMuxAddInputFile(inst, nullptr, video.c_str());
     if (rc == 0) {
         audio = OpenFileBufstreamForRead(pcm.c_str(), 1 << 16);
-        DeclaredPcm stereo(2, 16);
+        DeclaredPcm stereo(channels, bits);
         rc = (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 || stereo.SendTo(audio) != 0) ? -100 : 0;
     }
     for (int i = 0; rc == 0 && i < outputs; ++i) {

@@ -80,7 +80,7 @@ TEST(TrackNumbers, EqualTheKeyTailsOfTheirElements)
         // One file per channel; each is the only sound element of its file.
         {"split OP-Atom", "mpeg2/m2v_1080i25_420_closed.m2v", 0, OPERATIONAL_PATTERN_OPATOM,
          MXF_MUX_FLAG_SPLIT_AUDIO, 3, {0x16010100, 0}},
-        {"DCI 2K", "j2k/j2k_2048x1080_cinema2k_xyz12.j2c", 0x7100, 0, 0, 2, {0x16010100, 0}},
+        {"DCI 2K", "j2k/j2k_2048x1080_cinema2k_xyz12.j2c", 0x7100, 0, 0, 2, {0x16010101, 0}},
         // P2 AVC Ultra: AVC element number 1, AES3 element type 0C number 1.
         {"P2 AVC Ultra", "h264/avci100_1080i_head.h264", 0x2811, 0, 0, 1, {0x15010501, 0x16010C01}},
     };

@@ -59,6 +59,15 @@ ElementKeyTail TrackElementKey(const EssenceKind& kind, const mux_track_info& tr
     return key;
 }
 
+ElementPlace DciSoundPlace(uint32_t essence_type)
+{
+    ElementPlace place;
+    place.atom = essence_type != kEssenceWaveSound;
+    place.count = 1;
+    place.number = 1;
+    return place;
+}
+
 ElementKeyTail ClipElementKey(const EssenceKind& kind)
 {
     return kind.clip_key;

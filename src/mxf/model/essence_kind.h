@@ -18,6 +18,10 @@ struct ElementPlace {
     uint8_t number = 0;  // sound: element number
 };
 
+// The place of a sound element in a DCI file: a wave element is the first
+// of one (16 01 01 01), an AES3 element keeps the OP-Atom key (16 01 03 00).
+ElementPlace DciSoundPlace(uint32_t essence_type);
+
 // The key tail of the elements of a track of this kind at that place.
 ElementKeyTail TrackElementKey(const EssenceKind& kind, const mux_track_info& track, const ElementPlace& place);
 

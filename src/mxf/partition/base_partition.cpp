@@ -141,6 +141,29 @@ int CBasePartition::AddIndexTableCopy()
     return LinkSegment(new (std::nothrow) CIndexTable(segments_.back()));
 }
 
+int CBasePartition::InsertIndexTableAfter(CIndexTable* table, uint32_t after)
+{
+    if (!table || after >= segments_.size()) {
+        delete table;
+        return MUX_E_BAD_PARAMETER;
+    }
+    try {
+        segments_.reserve(segments_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        delete table;
+        return MUX_E_NO_MEMORY;
+    }
+    // Segments stand next to each other among the children, so the child
+    // reached `after` steps past the first segment is segment `after`.
+    const int rc = InsertChildAfter(table, "IndexTableSegment", static_cast<int32_t>(after));
+    if (rc < 0) {
+        delete table;
+        return rc;
+    }
+    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(after) + 1, table);
+    return 0;
+}
+
 int CBasePartition::LinkSegment(CIndexTable* table)
 {
     if (!table)

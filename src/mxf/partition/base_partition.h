@@ -66,6 +66,10 @@ public:
     // A segment continuing the last one. MUX_E_BAD_PARAMETER without a
     // segment, MUX_E_NO_MEMORY.
     int AddIndexTableCopy();
+    // Takes the segment over and places it, as child and as segment, right
+    // after the segment `after` (an index into the segments).
+    // MUX_E_BAD_PARAMETER for null or a missing segment, MUX_E_NO_MEMORY.
+    int InsertIndexTableAfter(CIndexTable* table, uint32_t after);
     CIndexTable* GetFirstIndexTable() const { return segments_.empty() ? nullptr : segments_.front(); }
     CIndexTable* GetLastIndexTable() const { return segments_.empty() ? nullptr : segments_.back(); }
     CIndexTable* GetIndexTable(uint32_t i) const { return i < segments_.size() ? segments_[i] : nullptr; }
