@@ -53,6 +53,9 @@ bool VideoTypeAllowed(uint32_t profile, uint32_t type)
     case kProfileP2AvcIntra: return type == kEssenceAvcIntra;
     case kProfileP2AvcUltra: return IsAvcEssence(type);
     case kProfileDci2k: case kProfileDci4k: return type == kEssenceJpeg2000;
+    // UK DPP SD is D-10, which arrives as MPEG-2 video and becomes type 11;
+    // long-GOP MPEG-2 has no AS-11 SD layout.
+    case kProfileAs11Sd: return type == kEssenceD10;
     default: return true;
     }
 }
@@ -283,7 +286,7 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
                    video > 1) {
             return MUX_E_STREAM_COUNT;
         }
-        if (profile >= kProfileXdcamHd && profile <= kProfileDci4k)
+        if ((profile >= kProfileXdcamHd && profile <= kProfileDci4k) || profile == kProfileAs11Sd)
             for (const auto& [key, t] : file.Tracks())
                 if (t->kind == MUX_TRACK_PICTURE && !VideoTypeAllowed(profile, t->essence_type))
                     return MUX_E_VIDEO_TYPE;

@@ -180,6 +180,10 @@ protected:
     // constant edit-unit size).
     virtual int WriteHeader();
 
+    // The header partition carries the constant-size index segment (files
+    // of constant edit-unit size, unless the profile writer indexes
+    // elsewhere).
+    virtual bool HeaderCarriesIndex() const { return context_ && !context_->index_per_edit_unit; }
     // Creates the header partition from the file's packages (and the random
     // index pack when the layout asks for it).
     virtual int CreateHeaderPartition();

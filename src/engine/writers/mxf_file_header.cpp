@@ -139,7 +139,7 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
         return rc;
 
     CIndexTable* cbr = nullptr;
-    if (!context_->index_per_edit_unit) {
+    if (HeaderCarriesIndex()) {
         header->SetBodySID(1);
         if ((rc = header->AddIndexTable(1, 1)) < 0)
             return rc;

@@ -205,6 +205,7 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
     const uint32_t ber = layout->ber_length_size;
     const uint32_t profile = Profile();
     uint64_t fill = 0;
+    uint32_t fill_ber = ber;  // BER length size of the fill item
     auto header_metadata_length = [&]() -> uint64_t {
         CKLVObject* md = partition->GetHeaderMetadataObject();
         return md ? md->CalcTotalLength(true) : 0;
@@ -236,6 +237,21 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
             fill = 8192;
             partition->SetHeaderByteCount(header_metadata_length() + fill);
         }
+    } else if (IsAs11Profile(profile) && partition->GetIndexTableCount() != 0 &&
+               partition->GetReservedIndexSize() != 0 &&
+               partition->GetIndexTablesSize() <= partition->GetReservedIndexSize()) {
+        // The AS-11 index partition holds exactly its reserve: a fill after
+        // the segment on the first write, the room the segment grows into
+        // (padded by the partition itself) on the rewrite.
+        const uint64_t reserved = partition->GetReservedIndexSize();
+        if (first) {
+            fill = reserved - partition->GetIndexTablesSize();
+            if (fill != 0 && fill < kKLVKeyLength + 2)
+                return MUX_E_BAD_VALUE;
+            if (fill != 0 && fill < kKLVKeyLength + ber)
+                fill_ber = 1;  // 17 to 19 bytes: a one-byte length
+        }
+        partition->SetIndexByteCount(reserved);
     } else if (IsAs11Profile(profile) && partition->GetIndexTableCount() != 0) {
         const uint64_t x = partition->GetIndexTablesSize();
         const uint64_t v = std::max<uint64_t>(partition->GetReservedIndexSize(), x);
@@ -252,13 +268,13 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         rc = partition->Write(stream);
     if (rc >= 0 && fill != 0) {
         const uint8_t* key = KeyDictionary::GetKeyByName("Filler");
-        const uint64_t n = fill - kKLVKeyLength - ber;
+        const uint64_t n = fill - kKLVKeyLength - fill_ber;
         rc = stream->WriteBytes(key, kKLVKeyLength);
         if (rc >= 0) {
-            uint8_t len[9] = {static_cast<uint8_t>(0x80 | (ber - 1))};
-            for (uint32_t i = 1; i < ber; ++i)
-                len[i] = static_cast<uint8_t>(n >> (8 * (ber - 1 - i)));
-            rc = stream->WriteBytes(len, ber);
+            uint8_t len[9] = {static_cast<uint8_t>(fill_ber == 1 ? n : 0x80 | (fill_ber - 1))};
+            for (uint32_t i = 1; i < fill_ber; ++i)
+                len[i] = static_cast<uint8_t>(n >> (8 * (fill_ber - 1 - i)));
+            rc = stream->WriteBytes(len, fill_ber);
         }
         if (rc >= 0)
             rc = stream->WriteBytes(nullptr, n);
@@ -269,6 +285,8 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
     }
     if (first)
         previous_partition_offset_ = position;
+    if (first && fill != 0 && kind == 3 && IsAs11Profile(profile) && partition->GetReservedIndexSize() != 0)
+        partition->SetFirstWrittenLength(partition->GetFirstWrittenLength() + fill);
     partition->SetWritten(true);
 
     return QueueStreamBytes(offset);

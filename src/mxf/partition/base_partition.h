@@ -93,6 +93,10 @@ public:
     bool IsWritten() const { return written_; }
     // Bytes of the first write; 0 before it.
     uint64_t GetFirstWrittenLength() const { return firstWrittenLength_; }
+    // Counts fill that the writer placed after the first write as part of
+    // it, so that a rewrite may grow into that room (the partition pads
+    // itself up to the first length).
+    void SetFirstWrittenLength(uint64_t length) { firstWrittenLength_ = length; }
 
 protected:
     // A keyless container named name whose first child is a pack with the
