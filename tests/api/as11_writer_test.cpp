@@ -178,15 +178,25 @@ void CheckAs11Layout(const Bytes& bytes, mxfread::MxfFile& file, uint32_t kag, u
     EXPECT_EQ(mxfread::KindOf(last.key), mxfread::KlvKind::kFill);
     EXPECT_EQ(last.End() - last.offset, 8192u);
     EXPECT_EQ(last.End(), index.offset);
-    // HeaderByteCount = header metadata (primer to the last set) + the fill.
-    const uint64_t metadata_start = file.klvs[header.first_klv].offset;
+    // HeaderByteCount = header metadata (from the primer on, with its KAG
+    // fill) + the 8,192 bytes.
+    uint64_t metadata_start = 0;
+    for (size_t k = header.first_klv; k < header.end_klv && metadata_start == 0; ++k)
+        if (mxfread::KindOf(file.klvs[k].key) == mxfread::KlvKind::kPrimer)
+            metadata_start = file.klvs[k].offset;
     EXPECT_EQ(header.header_byte_count, last.End() - metadata_start);
     EXPECT_EQ(header.header_byte_count - 8192, last.offset - metadata_start);
     EXPECT_EQ(index.kind, 3);
     EXPECT_EQ(index.body_sid, 0u);
     EXPECT_EQ(index.index_sid, 1u);
-    EXPECT_EQ(index.index_byte_count, reserve);
-    EXPECT_EQ(body.offset - file.klvs[index.first_klv].offset, reserve);
+    // The segment fills its reserve; with a KAG above 1 the index bytes
+    // run on to the next grid line.
+    ASSERT_EQ(file.segments.size(), 1u);
+    const mxfread::Klv& segment_klv = file.klvs[file.segments[0].klv];
+    EXPECT_EQ(segment_klv.End() - segment_klv.offset, reserve);
+    const uint64_t index_bytes = (reserve + kag - 1) / kag * kag;
+    EXPECT_EQ(index.index_byte_count, index_bytes);
+    EXPECT_EQ(body.offset - segment_klv.offset, index_bytes);
     EXPECT_EQ(body.kind, 3);
     EXPECT_EQ(body.body_sid, 1u);
     EXPECT_EQ(file.partitions[3].kind, 4);
@@ -249,6 +259,58 @@ TEST(As11Writer, HdAvcIntraWithFourMonoTracksAndTheFrameworks)
         std::remove(video.c_str());
         std::remove(path.c_str());
     }
+}
+
+TEST(As11Writer, SdD10WithFourChannels)
+{
+    if (!e2e::HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg makes the D-10 input";
+    const std::string video = Scratch("d10.m2v"), path = Scratch("sd.mxf");
+    constexpr uint32_t kFrames = 3;
+    // IMX 50: 4:2:2P@ML intra 720x608 625/50 at a constant 50 Mb/s.
+    e2e::Shell("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x608:rate=25 -frames:v 3 -vf setfield=tff "
+               "-pix_fmt yuv422p -c:v mpeg2video -profile:v 0 -level:v 5 -g 1 -bf 0 -b:v 50M -minrate 50M "
+               "-maxrate 50M -bufsize 2000000 -rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 "
+               "-dc 10 -qmin 1 -qmax 28 -flags +ildct+ilme -top 1 -ps 1 -aspect 4:3 -f mpeg2video '" + video + "'");
+    const As11Run run = MuxAs11(0x1045, video, kFrames, 1, 4, 16, "UK DPP SD", path);
+    ASSERT_EQ(run.mux, 0) << g_errors;
+    ASSERT_EQ(run.done, 0) << g_errors;
+    mxfread::MxfFile file;
+    // Video, D-10 sound and timecode: 4 + 16 + 6 x 3 + 97 reserved; deltas
+    // of the system item, picture and sound elements.
+    CheckAs11Layout(run.bytes, file, 512, 135, 3, kFrames);
+    if (e2e::HaveTool("ffprobe")) {
+        const std::string probe = e2e::Probe(path, "codec_name,nb_read_frames");
+        EXPECT_NE(probe.find("mpeg2video,3"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("pcm_s16le,3"), std::string::npos) << probe;
+    }
+    if (e2e::HaveTool("mediainfo")) {
+        // D-10: MPEG-2 4:2:2 profile at main level, its sound D-10 wrapped.
+        EXPECT_EQ(MediaInfo(path, "Video;%Format_Profile%|%FrameCount%"), "4:2:2@Main|3\n");
+        EXPECT_EQ(MediaInfo(path, "Audio;%Format_Settings_Wrapping%|%Channel(s)%"), "Frame (D-10)|4\n");
+        EXPECT_EQ(MediaInfo(path, "General;%Format_Profile%|%Format_Settings%"), "OP-1a|Closed / Complete\n");
+        const std::string text =
+            e2e::Shell("mediainfo '" + path + "' | grep -E '^(Shim Name|Shim Version) ' | sed 's/  *:/:/'");
+        EXPECT_EQ(text, "Shim Name: UK DPP SD\nShim Version: 1.1\n");
+    }
+    if (!std::getenv("QD_AS11_KEEP")) {
+        std::remove(video.c_str());
+        std::remove(path.c_str());
+    }
+}
+
+// Long-GOP MPEG-2 has no UK DPP SD layout: the mux fails with -22 and
+// writes nothing.
+TEST(As11Writer, SdRefusesLongGopMpeg2)
+{
+    const std::string path = Scratch("sd_long_gop.mxf");
+    const As11Run run = MuxAs11(0x1045, std::string(QD_TEST_DATA_DIR) + "/mpeg2/m2v_1080i25_420_closed.m2v", 4, 1,
+                                2, 16, nullptr, path);
+    EXPECT_NE(run.mux, 0);
+    // The message of -22 (the video type the profile refuses).
+    EXPECT_NE(g_errors.find("Incorrect input video type for this (%d) profile"), std::string::npos) << g_errors;
+    EXPECT_TRUE(run.bytes.empty());
+    std::remove(path.c_str());
 }
 
 }  // namespace
