@@ -180,6 +180,13 @@ protected:
     // constant edit-unit size).
     virtual int WriteHeader();
 
+    // The partition becomes the footer: footer pack key and name, BodySID
+    // 0, BodyOffset 0, the random index pack as its last child.
+    int MakeFooter(CBodyPartition* footer);
+    // Writes the footer (offsets already set), finalises the header
+    // metadata, rewrites every partition, gives the clip element its length
+    // and empties the essence container batch.
+    int CloseWithFooter(CBodyPartition* footer);
     // The header partition carries the constant-size index segment (files
     // of constant edit-unit size, unless the profile writer indexes
     // elsewhere).

@@ -70,30 +70,13 @@ int CMXFFileAS11::WriteFooter()
     if (rc < 0)
         return rc;
     CBodyPartition* footer = body_;
-    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
-    footer->SetName("FooterPartition");
-    footer->SetBodyOffset(0);
-    if (rip_owned_) {
-        if ((rc = footer->AddChild(rip_owned_.get())) < 0)
-            return rc;
-        rip_owned_.release();
-    }
+    if ((rc = MakeFooter(footer)) < 0)
+        return rc;
     // The constant-size segment covers every edit unit of the file.
     if (index_partition_)
         if (CIndexTable* segment = index_partition_->GetFirstIndexTable())
             segment->SetIndexDuration(total_edit_units_);
     partition_start_ = footer_offset_ = GetOutputPosition(output);
-    if ((rc = WritePartition(footer, -1)) < 0)
-        return rc;
-    if ((rc = FinalizeHeaderMetadata(header_)) < 0)
-        return rc;
-    if ((rc = RewritePartitions()) < 0)
-        return rc;
-    if (clip_) {
-        clip_->SetValueLength(engine_->GetEssenceBytes(output));
-        if ((rc = WriteObject(clip_.get(), static_cast<int64_t>(clip_->GetOffset()))) < 0)
-            return rc;
-    }
-    essence_containers_->Clear();
-    return 0;
+    // Stored metadata updates are not applied to these files.
+    return CloseWithFooter(footer);
 }

@@ -190,15 +190,8 @@ int CMXFFileDCI::WriteFooter()
         return MUX_E_BAD_PARAMETER;
     int rc = 0;
     CBodyPartition* footer = body_;
-    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
-    footer->SetName("FooterPartition");
-    footer->SetBodySID(0);
-    footer->SetBodyOffset(0);
-    if (rip_owned_) {
-        if ((rc = footer->AddChild(rip_owned_.get())) < 0)
-            return rc;
-        rip_owned_.release();
-    }
+    if ((rc = MakeFooter(footer)) < 0)
+        return rc;
     bool wave = false;
     for (const auto& [key, t] : tracks_)
         wave = wave || (t && t->in_this_file && t->essence_type == kEssenceWaveSound);
@@ -219,14 +212,7 @@ int CMXFFileDCI::WriteFooter()
         if ((rc = SplitIndexSegments(kDciIndexSegmentEntries)) < 0)
             return rc;
     }
-    if ((rc = WritePartition(footer, -1)) < 0)
-        return rc;
-    if ((rc = FinalizeHeaderMetadata(header_)) < 0)
-        return rc;
-    if ((rc = RewritePartitions()) < 0)
-        return rc;
-    essence_containers_->Clear();
-    return 0;
+    return CloseWithFooter(footer);
 }
 
 int CMXFFileDCI::FinalizeHeaderMetadata(CBasePartition* header)

@@ -223,15 +223,8 @@ int CMXFFile::WriteFooter()
         partition_start_ = GetOutputPosition(output);
     }
     CBodyPartition* footer = body_;
-    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
-    footer->SetName("FooterPartition");
-    footer->SetBodySID(0);
-    footer->SetBodyOffset(0);
-    if (rip_owned_) {
-        if ((rc = footer->AddChild(rip_owned_.get())) < 0)
-            return rc;
-        rip_owned_.release();
-    }
+    if ((rc = MakeFooter(footer)) < 0)
+        return rc;
     if (constant_size) {
         if (header_)
             if (CIndexTable* t = header_->GetFirstIndexTable()) {
@@ -243,14 +236,36 @@ int CMXFFile::WriteFooter()
         footer->SetIndexDuration(0, edit_units_in_partition_);
     }
     partition_start_ = footer_offset_ = GetOutputPosition(output);
-    if ((rc = WritePartition(footer, -1)) < 0)
+    return CloseWithFooter(footer);
+}
+
+int CMXFFile::MakeFooter(CBodyPartition* footer)
+{
+    if (!footer)
+        return MUX_E_BAD_PARAMETER;
+    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
+    footer->SetName("FooterPartition");
+    footer->SetBodySID(0);
+    footer->SetBodyOffset(0);
+    if (rip_owned_) {
+        if (const int rc = footer->AddChild(rip_owned_.get()); rc < 0)
+            return rc;
+        rip_owned_.release();
+    }
+    return 0;
+}
+
+int CMXFFile::CloseWithFooter(CBodyPartition* footer)
+{
+    int rc = WritePartition(footer, -1);
+    if (rc < 0)
         return rc;
     if ((rc = FinalizeHeaderMetadata(header_)) < 0)
         return rc;
     if ((rc = RewritePartitions()) < 0)
         return rc;
     if (clip_) {
-        clip_->SetValueLength(engine_->GetEssenceBytes(output));
+        clip_->SetValueLength(engine_->GetEssenceBytes(context_->output_index));
         if ((rc = WriteObject(clip_.get(), static_cast<int64_t>(clip_->GetOffset()))) < 0)
             return rc;
     }
