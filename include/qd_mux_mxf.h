@@ -1,6 +1,44 @@
 /*
  * qd_mux_mxf - MXF multiplexing library, public C interface.
  *
+ * The library reads elementary video, audio and data streams, detects and
+ * parses them, interleaves their access units and writes MXF files. It
+ * starts no thread of its own: everything runs on the threads that call
+ * it. docs/HOST.md walks through a complete host program.
+ *
+ * One instance, in this order:
+ *   1. settings: mxfMuxDefaults (a numbered preset, MXF_PRESET_*) or
+ *      mxfMuxSetSettings (a configuration text); mxfMuxChkSettings may
+ *      check them;
+ *   2. mxfMuxNew;
+ *   3. optionally mxfMuxReserveMetadata (until every input has data);
+ *   4. inputs (mxfMuxAddInputFile, mxfMuxAddInputFileBS,
+ *      mxfMuxAddInputStream) and outputs (mxfMuxAddOutputFile,
+ *      mxfMuxAddOutputFileBS, mxfMuxAddOutputStream);
+ *   5. the bytes: mxfMux pulls file and bufstream inputs; the host pushes
+ *      stream inputs itself (and then does not call mxfMux). An instance
+ *      has either kind of input, not both;
+ *   6. mxfMuxDone(instance, 0): only this call makes the files complete
+ *      (last edit units, footer, index, random index pack, rewritten
+ *      partitions) and releases every input and output;
+ *   7. optionally mxfMuxWriteIndexIntoFile;
+ *   8. mxfMuxFree.
+ *
+ * Messages go to the hooks of qd_callbacks_t: refusals and failures to
+ * error_hook, warnings (for example "end_of_stream - Input stream %d had no
+ * data.") to warning_hook, diagnostics of the input pipeline to info_hook,
+ * progress to progress_hook. Where a message names an input or output by
+ * its index and the library opened a file for it, a second line through
+ * the same hook names the file ("Input stream %d is the file \"%s\"",
+ * "Output %d is the file \"%s\"", followed by ": " and the system's reason
+ * where a system call failed). A failed open is followed by "Input file
+ * \"%s\": %s" or "Output file \"%s\": %s" with the file name and the
+ * system's reason.
+ *
+ * Once a run has failed (a failure inside the pipeline: not detected, an
+ * output that refused bytes, an abort) the instance keeps that failure:
+ * mxfMux returns 1, pushes answer 0xFFFFFFFF, and mxfMuxDone only releases.
+ *
  * All public records are byte-packed and little-endian; pointers are 8 bytes.
  */
 #ifndef QD_MUX_MXF_H
@@ -19,11 +57,25 @@
 extern "C" {
 #endif
 
+/* The product version; mxfMuxGetAPIExt(1) answers its first 12 characters. */
 #define QD_MUX_MXF_VERSION_STRING "15.4.1.23691"
 
 /* ------------------------------------------------------------------------
  * Media types: video 1..128, compressed audio 130..199, PCM 200..259,
  * private and data types 260..512.
+ *
+ * The muxer takes MPEG2V, H264 (also AVC-Intra and MVC), DV, J2K, VC3 and
+ * JPEGXS video, PCM audio and ANC_Data / VBI_Data (SMPTE 436M); which of
+ * them a profile accepts, mxfMuxChkMediatypeSupport says. Video and data
+ * inputs are detected from their bytes; PCM is never detected and must be
+ * declared (AUXID_STREAM_FORMAT, below).
+ *
+ * PCM: the host declares raw little-endian PCM as PCM (201) or BWF (214);
+ * the library writes it in the packing its profile prescribes (BWF, or
+ * AES3_382M / AES3_331M). mxfMuxChkMediatypeSupport, which judges what a
+ * file carries, refuses PCM (201) for every profile, so a host asking it
+ * beforehand asks with BWF (214): for example 2 channels of 24 bits give 1
+ * with PCM and 0 with BWF in the default profile.
  * ---------------------------------------------------------------------- */
 typedef enum mxf_media_type {
     Unknown = 0,
@@ -109,7 +161,9 @@ typedef enum mxf_media_type {
 
 /* ------------------------------------------------------------------------
  * Frame-rate codes (settings frame-rate field and per-stream code).
- * 0 means "not set".
+ * 0 means "not set": video takes its rate from the stream. PCM audio is cut
+ * into blocks of one video frame: it takes the settings' rate, else the
+ * video input's, else (when every input is PCM) 48 frames per second.
  * ---------------------------------------------------------------------- */
 typedef enum mxf_frame_rate {
     FRAMERATE23 = 1, /* 24000/1001 */
@@ -127,6 +181,29 @@ typedef enum mxf_frame_rate {
  * bufstream: the byte-stream object through which inputs are read or pushed
  * and outputs are written. Nine function slots, each taking the object
  * first, then a user pointer and a private-state pointer (88 bytes).
+ *
+ * A bufstream the host passes in stays the host's: the library never calls
+ * its done or free slot, and the host keeps it alive until mxfMuxDone has
+ * returned, then releases it itself. Bufstreams the library opens for a
+ * file name are ended (done with the abort value) and freed by mxfMuxDone.
+ *
+ * Input bufstreams: when an input is added the library puts its own
+ * function into the auxinfo slot and its record into user_data; mxfMuxDone
+ * puts the host's two values back. Until then the host does not use either
+ * itself; it sends its messages by calling bs->auxinfo(bs, 0, AUXID_..., ...)
+ * as the slot now holds it. The library reads input bytes with copybytes,
+ * at most chunk_size() bytes per call; a pulled input is also asked for
+ * each piece with request first, and once, before the slot is replaced,
+ * for AUXID_TOTAL_SIZE through the host's own auxinfo.
+ *   mxfMuxAddInputFileBS needs request, copybytes, chunk_size (not 0) and
+ *   auxinfo answering AUXID_TOTAL_SIZE;
+ *   mxfMuxAddInputStream needs copybytes and chunk_size.
+ *
+ * Output bufstreams need copybytes (appends; returns the bytes taken, fewer
+ * is a failure, M430) and auxinfo, which receives after each appended
+ * sample AUXID_SAMPLE_INFO (output_sample_info) and AUXID_SAMPLE_END (no
+ * payload), and AUXID_POSITIONED_WRITE for the in-place rewrites; usable_bytes
+ * is called, when set, only to report a failed append.
  * ---------------------------------------------------------------------- */
 typedef struct bufstream bufstream;
 
@@ -158,6 +235,27 @@ struct bufstream {
 
 /* ------------------------------------------------------------------------
  * Auxinfo message identifiers.
+ *
+ * Toward an input, the host calls the input's auxinfo slot; it answers 0,
+ * or 0xFFFFFFFF once the run has failed, and for a sample sent to an input
+ * that has ended already (that sample is refused, and an error says so
+ * once per input). Messages with a null payload or a wrong size, and other
+ * identifiers, are ignored (answer 0).
+ *   AUXID_STREAM_FORMAT: declares the format (qd_stream_format_t, copied
+ *     with its format block and extra data during the call); taken only
+ *     before the input's first sample, later ones are ignored. Needed for
+ *     PCM (with its stream_audio_format: channels, samples_per_sec,
+ *     bits_per_sample), optional for video and data (the bytes are probed).
+ *     A declared type that the profile does not take fails the run.
+ *   AUXID_SAMPLE_INFO (sample_info), _32, _16: "size bytes are ready": the
+ *     library pulls exactly that many through copybytes before the call
+ *     returns, parses them and may write output on this thread. The call
+ *     waits while the input's queue is full, until the engine has taken
+ *     units, which it does as the other inputs keep up.
+ *   AUXID_END_OF_STREAM: the input has ended (no payload); the last input to
+ *     end ends every stream in the engine. mxfMuxDone ends inputs not yet
+ *     ended.
+ *   AUXID_QUEUE_STATE: fills a queue_state.
  * ---------------------------------------------------------------------- */
 /* Toward an input. */
 #define AUXID_STREAM_FORMAT     0xf0000000u /* qd_stream_format_t, declared format */
@@ -166,10 +264,12 @@ struct bufstream {
 #define AUXID_SAMPLE_INFO_16    0x000f0002u /* 16-byte sample info */
 #define AUXID_END_OF_STREAM     0x000f0080u
 #define AUXID_QUEUE_STATE       0x0f001003u /* 36-byte queue state query */
-/* Toward an output. */
+/* Toward an output: sent by the library after each appended sample, and for
+ * each in-place rewrite (positioned_write). */
 #define AUXID_SAMPLE_END        0x000f0020u /* after each appended sample */
 #define AUXID_POSITIONED_WRITE  0x000c0011u /* 20 bytes: i64 offset, pointer, u32 size */
-/* Answered by the file-backed bufstream. */
+/* Answered by the library's own file bufstreams; a host input bufstream of
+ * mxfMuxAddInputFileBS answers AUXID_TOTAL_SIZE (u64 byte count, answer 0). */
 #define AUXID_POSITION          0x000f0010u /* u64 position */
 #define AUXID_TOTAL_SIZE        0x00f00008u /* u64 total size */
 #define AUXID_BYTE_SWAP         0x00f00004u /* reader: 16-bit byte swapping */
@@ -178,7 +278,9 @@ struct bufstream {
 #define AUXID_READ_MODE         0x00f00040u /* writer: switch to read mode */
 
 /* Payload of AUXID_POSITIONED_WRITE (20 bytes): write size bytes from data
-   at the absolute file offset, then return to the append position. */
+   at the absolute file offset, then return to the append position; answer
+   0 when done. The bytes are valid during the call only. Sent while
+   mxfMuxDone finishes the files (and after mxfMuxUpdateMetadata). */
 #pragma pack(push, 1)
 typedef struct positioned_write {
     int64_t offset;
@@ -189,6 +291,10 @@ typedef struct positioned_write {
 
 /* ========================================================================
  * Settings: profile families, multiplex types, operational patterns, flags
+ *
+ * The field profile of mxf_m_settings is a profile family, mplex_type a
+ * multiplex type; mxfMuxChkSettings lists the pairs that go together (the
+ * presets give valid ones).
  * ===================================================================== */
 enum mxf_profile_family {
     MXF_PROF_SONY_XDCAM = 0,
@@ -197,7 +303,7 @@ enum mxf_profile_family {
     MXF_PROF_DCI_4K = 7,
     MXF_PROF_DEFAULT = 8,
     MXF_PROF_AS11_DPP = 9,
-    MXF_PROF_XAVC = 10
+    MXF_PROF_XAVC = 10 /* with XAVC_SXS or XAVC_MEL */
 };
 
 enum mxf_mplex_type {
@@ -219,14 +325,23 @@ enum mxf_mplex_type {
     MXF_MUX_TYPE_DEFAULT = 300
 };
 
-/* operation_pattern of mxf_m_settings; 0 takes the profile's own. */
+/* operation_pattern of mxf_m_settings; 0 takes the profile's own. Only the
+ * default profile family follows the field (0 or 2 OP1a, 1 OP-Atom, 3
+ * OP1b); every other family has its fixed pattern (P2 DVCPRO / AVC-Intra
+ * and DCI: OP-Atom, P2 AVC Ultra: OP1b, the others OP1a).
+ * OP-Atom writes one file per track on outputs 0, 1, 2 ... in input order,
+ * each audio channel a file of its own where audio is split (the XDCAM,
+ * XAVC and P2 profiles, MXF_MUX_FLAG_SPLIT_AUDIO): the host adds an output
+ * for every such file. With fewer, the run fails at its first write, before
+ * any byte is written, with an error naming the first input left without
+ * an output. OP1a and OP1b write one file, output 0. */
 enum mxf_operational_pattern {
     OPERATIONAL_PATTERN_OPATOM = 1,
     OPERATIONAL_PATTERN_OP1A = 2,
     OPERATIONAL_PATTERN_OP1B = 3
 };
 
-/* Bits of mxf_m_settings.flags. */
+/* Bits of mxf_m_settings.flags (other bits are not read). */
 #define MXF_MUX_FLAG_DROP_FRAME          0x00001u /* drop-frame timecode */
 #define MXF_MUX_FLAG_MPEG2_LABEL_V1      0x00002u /* version-1 MPEG-2 essence container label */
 #define MXF_MUX_FLAG_EU_SIZE_1           0x00004u /* constant D-10/DV edit-unit size choices */
@@ -243,12 +358,18 @@ enum mxf_operational_pattern {
 #define MXF_MUX_FLAG_AVCI_CLASS_480      0x08000u
 #define MXF_MUX_FLAG_ANC_TRACK_600       0x20000u /* ANC track numbers from 600 */
 
-/* Bits of mxf_input_options.stream_flags. */
+/* Bits of mxf_input_options.stream_flags. FIELD_BASED doubles the edit rate
+ * of JPEG 2000 video and of every audio stream of the instance. */
 #define MXF_STREAM_FLAG_FIELD_BASED      0x1u
 #define MXF_STREAM_FLAG_FIELD_BASED_2    0x2u /* only together with MXF_STREAM_FLAG_FIELD_BASED */
 #define MXF_STREAM_FLAG_FIXED_SIZE_DATA  0x4u /* ANC or VBI with a fixed element size */
 
-/* Reason codes of mxfMuxChkMediatypeSupport. */
+/* Reason codes of mxfMuxChkMediatypeSupport: 1 for a media type the
+ * multiplex type does not take (without a message); the others come with
+ * a message naming the value that does not fit: 12 picture size, 13 frame
+ * rate, 14 DV format of a P2 profile (no message), 18 channel count (and
+ * any media type the AS-11 profiles refuse), 19 bits per sample, 20
+ * variable-size ANC elements. */
 #define MXF_MEDIA_SUPPORTED         0
 #define MXF_MEDIA_NOT_SUPPORTED     1
 #define MXF_MEDIA_BAD_SIZE          12
@@ -261,7 +382,8 @@ enum mxf_operational_pattern {
 #pragma pack(push, 1)
 
 /* ------------------------------------------------------------------------
- * mxf_product_info (100 bytes): identification of the writing product.
+ * mxf_product_info (100 bytes): identification of the writing product, as
+ * the files' Identification set names it. Copied by mxfMuxNew.
  * ---------------------------------------------------------------------- */
 typedef struct mxf_product_info {
     uint32_t product_info_size; /* 0 or 100 */
@@ -272,7 +394,11 @@ typedef struct mxf_product_info {
 } mxf_product_info;
 
 /* ------------------------------------------------------------------------
- * mxf_m_settings (126 bytes): the settings of one muxer.
+ * mxf_m_settings (126 bytes): the settings of one muxer. Fill it with
+ * mxfMuxDefaults (which zeroes it first) or mxfMuxSetSettings, then change
+ * fields; mxfMuxNew copies it (and the 32 UMID bytes, the clip name and the
+ * product information it points to), so the host may release it then.
+ * Reserved bytes are not read.
  * ---------------------------------------------------------------------- */
 typedef struct mxf_m_settings {
     uint32_t profile;               /* mxf_profile_family */
@@ -292,16 +418,23 @@ typedef struct mxf_m_settings {
     const uint8_t* package_umid;    /* null, or 32 bytes of a basic UMID */
     const char* p2_clip_name;       /* null, or the P2 clip name */
     uint32_t file_number;           /* P2 file number 0..999 */
-    uint8_t disable_update_partitions;
-    uint32_t partition_limit;       /* maximum partition duration in edit units (OP1a) */
-    uint8_t disable_segmentation;   /* no further body partitions (OP1a) */
+    uint8_t disable_update_partitions; /* non-zero: partition packs are not rewritten at the end */
+    uint32_t partition_limit;       /* maximum partition duration in edit units (OP1a only) */
+    uint8_t disable_segmentation;   /* no further body partitions (OP1a only) */
 } mxf_m_settings;
 
 /* ------------------------------------------------------------------------
- * qd_callbacks_t (224 bytes): the host's allocator slots and message hooks.
- * Every slot receives `context` first. Hooks receive a printf-style format
- * and its arguments. The library allocates from the C runtime and never
- * calls the allocator slots; they must be all set or all null.
+ * qd_callbacks_t (224 bytes): the host's allocator slots and message hooks,
+ * copied by mxfMuxNew (a null record or a null hook: that hook does
+ * nothing). Every slot receives `context` first. Hooks receive a
+ * printf-style format and its arguments (format them with vsnprintf; the
+ * texts are valid during the call only). The library allocates from the C
+ * runtime and never calls the allocator slots; they must be all set or all
+ * null, else mxfMuxNew complains once through error_hook and goes on.
+ * Hooks are called on whichever thread runs library code: the thread of an
+ * exported call, or a host thread inside a pushed input's auxinfo call;
+ * with several pushing threads they may be called from several threads at
+ * once, and must accept that. A hook may not call mxfMuxDone or mxfMuxFree.
  * progress_hook receives (context, 0, "Multiplexing access unit %d", n) for
  * every sample appended to an output, n counting them from 1 across the
  * instance's outputs, on whichever thread wrote it (mxfMux, a pushing
@@ -324,8 +457,11 @@ typedef struct qd_callbacks_t {
     uint8_t reserved_88[136];
 } qd_callbacks_t;
 
-/* mux_ext_callbacks (128 bytes): optional second argument of mxfMuxNew. A
- * non-zero result of abort_poll stops the run. */
+/* mux_ext_callbacks (128 bytes): optional second argument of mxfMuxNew,
+ * copied. abort_poll (null: never aborts) is called by mxfMux after each
+ * input's piece and each written sample, with the callback context; a
+ * non-zero result stops the run: mxfMux returns 1 and the run counts as
+ * failed (mxfMuxDone then only releases; pass abort 1 to it). */
 typedef struct mux_ext_callbacks {
     int (*abort_poll)(void* context);
     uint8_t reserved_8[120];
@@ -333,7 +469,9 @@ typedef struct mux_ext_callbacks {
 
 /* ------------------------------------------------------------------------
  * Stream formats: qd_stream_format_t (64 bytes) with its video (384 bytes)
- * or audio (52 bytes) format block.
+ * or audio (52 bytes) format block: the payload of AUXID_STREAM_FORMAT and
+ * the argument of mxfMuxChkMediatypeSupport. The library copies what it
+ * needs during the call.
  * ---------------------------------------------------------------------- */
 typedef struct stream_video_format {
     uint8_t reserved_0[16];
@@ -350,8 +488,10 @@ typedef struct stream_video_format {
     uint8_t reserved_64[320];
 } stream_video_format;
 
+/* For PCM: interleaved little-endian samples of channels x bits_per_sample
+ * (a multiple of 8) at samples_per_sec. */
 typedef struct stream_audio_format {
-    uint16_t format_tag;     /* set by the library to the output packing */
+    uint16_t format_tag;     /* set by the library in its copy to the output packing */
     uint16_t channels;
     uint32_t samples_per_sec;
     uint8_t reserved_8[4];
@@ -366,11 +506,13 @@ typedef struct qd_stream_format_t {
     uint8_t reserved_16[32];
     uint16_t cbExtraBytes;
     uint8_t reserved_50[6];
-    uint8_t* pbExtraData;
+    uint8_t* pbExtraData;    /* cbExtraBytes bytes of codec configuration, or null */
 } qd_stream_format_t;
 
 /* ------------------------------------------------------------------------
- * mxf_input_options (38 bytes): optional per-input options.
+ * mxf_input_options (38 bytes): optional per-input options (null: all 0),
+ * copied by the add functions. A colour code no label covers makes the
+ * add function refuse ("Value %d of ... is not supported", 1).
  * ---------------------------------------------------------------------- */
 typedef struct mxf_input_options {
     uint32_t stream_flags;            /* MXF_STREAM_FLAG_* */
@@ -388,7 +530,8 @@ typedef struct mxf_input_options {
 /* ------------------------------------------------------------------------
  * Payloads of the auxinfo messages toward inputs and outputs.
  * ---------------------------------------------------------------------- */
-/* AUXID_SAMPLE_INFO toward an input (96 bytes). */
+/* AUXID_SAMPLE_INFO toward an input (96 bytes; a shorter payload is not
+ * read). */
 typedef struct sample_info {
     int64_t timestamp;        /* 27 MHz */
     uint8_t reserved_8[8];
@@ -430,7 +573,9 @@ typedef struct queue_state {
 
 /* ------------------------------------------------------------------------
  * mxf_stream_settings (170 bytes): one stream section of a configuration
- * text, as returned by mxfMuxSetSettings.
+ * text, as returned by mxfMuxSetSettings: the name of the stream's file,
+ * the format to declare for it and its input options. Owned by the array;
+ * released by mxfMuxFreeSettings.
  * ---------------------------------------------------------------------- */
 typedef struct mxf_stream_settings {
     char* stream_name;
@@ -577,7 +722,11 @@ typedef struct ukdpp_meta_info {
 /* ========================================================================
  * Exported functions
  * ===================================================================== */
-/* The muxer instance; opaque to the host. */
+/* The muxer instance; opaque to the host. The exports of one instance may
+ * be called from any thread, but not at the same time, with one exception:
+ * host threads may push stream inputs (each input from one thread at a
+ * time) while another thread waits for them or calls mxfMuxDone. Instances
+ * are independent of one another. */
 typedef struct mux_instance mux_instance;
 
 /* Query function of mxfMuxGetAPIExt(1): identifier 3 writes the u32 1,
@@ -586,10 +735,130 @@ typedef struct mux_instance mux_instance;
  * answered, 1 otherwise. */
 typedef int (*mxf_api_query_fn)(uint32_t id, void* out);
 
-/* Presets and checks. */
+/* Preset numbers of mxfMuxDefaults, with the fields each preset sets (all
+ * others stay 0). Every number not listed gives the default preset. */
+/* "Default, MXF Muxer": profile 8, mplex_type 300, operation_pattern 2 */
+#define MXF_PRESET_DEFAULT                0x0
+/* "Sony XDCAM IMX, MXF Muxer": profile 0, mplex_type 28, operation_pattern 2 */
+#define MXF_PRESET_XDCAM_IMX_1D           0x1D
+#define MXF_PRESET_XDCAM_IMX_1E           0x1E
+#define MXF_PRESET_XDCAM_IMX_1F           0x1F
+/* "Sony XDCAM HD, MXF Muxer": profile 0, mplex_type 32, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XDCAM_HD_20            0x20
+#define MXF_PRESET_XDCAM_HD_21            0x21
+#define MXF_PRESET_XDCAM_HD_22            0x22
+#define MXF_PRESET_XDCAM_HD_23            0x23
+#define MXF_PRESET_XDCAM_HD_24            0x24
+#define MXF_PRESET_XDCAM_HD_25            0x25
+#define MXF_PRESET_XDCAM_HD_26            0x26
+#define MXF_PRESET_XDCAM_HD_27            0x27
+#define MXF_PRESET_XDCAM_HD_28            0x28
+/* "AS-11 DPP": profile 9, mplex_type 250, operation_pattern 2 */
+#define MXF_PRESET_AS11_DPP_SD            0x1045
+/* "AS-11 DPP": profile 9, mplex_type 251, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_AS11_DPP_HD            0x1046
+/* "Panasonic P2 AVC-I, MXF Muxer": profile 3, mplex_type 101, operation_pattern 1, flags 0x80 */
+#define MXF_PRESET_P2_AVCI_2802           0x2802
+#define MXF_PRESET_P2_AVCI_2803           0x2803
+#define MXF_PRESET_P2_AVCI_2810           0x2810
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XAVC_SEL_2807          0x2807
+#define MXF_PRESET_XAVC_SEL_2809          0x2809
+#define MXF_PRESET_XAVC_SEL_280B          0x280B
+#define MXF_PRESET_XAVC_SEL_280C          0x280C
+#define MXF_PRESET_XAVC_SEL_280F          0x280F
+/* "Panasonic P2 AVC Ultra, MXF Muxer": profile 3, mplex_type 102, operation_pattern 3, flags 0x280 */
+#define MXF_PRESET_P2_AVC_ULTRA_2811      0x2811
+#define MXF_PRESET_P2_AVC_ULTRA_2812      0x2812
+#define MXF_PRESET_P2_AVC_ULTRA_2813      0x2813
+#define MXF_PRESET_P2_AVC_ULTRA_2900      0x2900
+#define MXF_PRESET_P2_AVC_ULTRA_2901      0x2901
+#define MXF_PRESET_P2_AVC_ULTRA_2902      0x2902
+#define MXF_PRESET_P2_AVC_ULTRA_2903      0x2903
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x3080 */
+#define MXF_PRESET_XAVC_SEL_2820          0x2820
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x5080 */
+#define MXF_PRESET_XAVC_SEL_2821          0x2821
+#define MXF_PRESET_XAVC_SEL_2823          0x2823
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x9080 */
+#define MXF_PRESET_XAVC_SEL_2822          0x2822
+#define MXF_PRESET_XAVC_SEL_2824          0x2824
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x2080 */
+#define MXF_PRESET_XAVC_SEL_2830          0x2830
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x4080 */
+#define MXF_PRESET_XAVC_SEL_2831          0x2831
+#define MXF_PRESET_XAVC_SEL_2833          0x2833
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x8080 */
+#define MXF_PRESET_XAVC_SEL_2832          0x2832
+#define MXF_PRESET_XAVC_SEL_2834          0x2834
+/* "ARD_ZDF_XDF, MXF Muxer": profile 10, mplex_type 54, operation_pattern 2 */
+#define MXF_PRESET_ARD_ZDF_XDF            0x2880
+/* "DCI 2K, MXF Muxer": profile 6, mplex_type 201, operation_pattern 1, framerate 2 */
+#define MXF_PRESET_DCI_2K                 0x7100
+/* "DCI 4K, MXF Muxer": profile 7, mplex_type 202, operation_pattern 1, framerate 2 */
+#define MXF_PRESET_DCI_4K                 0x7101
+/* "Sony XDCAM IMX, MXF Muxer": profile 0, mplex_type 28, operation_pattern 2 */
+#define MXF_PRESET_XDCAM_IMX_10001        0x10001
+#define MXF_PRESET_XDCAM_IMX_10002        0x10002
+#define MXF_PRESET_XDCAM_IMX_10003        0x10003
+/* "Sony XDCAM DV, MXF Muxer": profile 0, mplex_type 99, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XDCAM_DV               0x10050
+/* "Sony XDCAM HD, MXF Muxer": profile 0, mplex_type 32, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XDCAM_HD_10100         0x10100
+#define MXF_PRESET_XDCAM_HD_10101         0x10101
+#define MXF_PRESET_XDCAM_HD_10102         0x10102
+#define MXF_PRESET_XDCAM_HD_10103         0x10103
+#define MXF_PRESET_XDCAM_HD_10104         0x10104
+#define MXF_PRESET_XDCAM_HD_10105         0x10105
+#define MXF_PRESET_XDCAM_HD_10110         0x10110
+#define MXF_PRESET_XDCAM_HD_10111         0x10111
+#define MXF_PRESET_XDCAM_HD_10112         0x10112
+#define MXF_PRESET_XDCAM_HD_10113         0x10113
+#define MXF_PRESET_XDCAM_HD_10114         0x10114
+#define MXF_PRESET_XDCAM_HD_10115         0x10115
+#define MXF_PRESET_XDCAM_HD_10116         0x10116
+#define MXF_PRESET_XDCAM_HD_10117         0x10117
+#define MXF_PRESET_XDCAM_HD_10118         0x10118
+/* "Sony XDCAM HD SxS, MXF Muxer": profile 0, mplex_type 50, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XDCAM_HD_SXS           0x10300
+/* "Sony XDCAM IMX SxS, MXF Muxer": profile 0, mplex_type 51, operation_pattern 2 */
+#define MXF_PRESET_XDCAM_IMX_SXS          0x10330
+/* "Sony XDCAM DV SxS, MXF Muxer": profile 0, mplex_type 52, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XDCAM_DV_SXS           0x10360
+/* "SONY XAVC Single Essence Location, MXF Muxer": profile 0, mplex_type 53, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XAVC_SEL_10390         0x10390
+/* "SONY XAVC Multiple Essence Location, MXF Muxer": profile 0, mplex_type 54, operation_pattern 2, flags 0x80 */
+#define MXF_PRESET_XAVC_MEL               0x10391
+/* "Panasonic P2 DVCPRO, MXF Muxer": profile 3, mplex_type 100, operation_pattern 1, flags 0x80 */
+#define MXF_PRESET_P2_DVCPRO_11000        0x11000
+#define MXF_PRESET_P2_DVCPRO_11001        0x11001
+
+/* mxfMuxDefaults: sets all 126 bytes of the settings to 0, then the fields
+ * of the preset (MXF_PRESET_*); returns the preset's display name, a static
+ * text the host does not free. A null settings pointer returns null and
+ * writes nothing. Never fails otherwise, keeps no state, any thread. Every
+ * preset passes mxfMuxChkSettings but MXF_PRESET_XDCAM_HD_SXS, which needs
+ * user_duration set. */
 QD_MUX_API const char* mxfMuxDefaults(mxf_m_settings* settings, int preset);
+/* mxfMuxChkSettings: the check mxfMuxNew runs. 0 valid, 1 refused with one
+ * message through error_hook naming the first fault (profile family, mplex
+ * type, their pair, operational pattern, product_info_size other than 0 or
+ * 100, frame-rate code, a missing user_duration for XDCAM SxS HD, a
+ * partition setting without OP1a); a null settings pointer gives
+ * "M428:Invalid mxf_m_settings parameter". XAVC_SXS without user_duration
+ * passes with a warning. callbacks may be null; the last argument is not
+ * read. Keeps no state, any thread. */
 QD_MUX_API int mxfMuxChkSettings(const qd_callbacks_t* callbacks, const mxf_m_settings* settings,
                                  int unused);
+/* mxfMuxChkMediatypeSupport: whether a stream of this format can go into a
+ * file of these settings, judging the media type and, when pbFormat is set,
+ * picture size, frame rate, channels and bits: a reason code
+ * (MXF_MEDIA_*), 0 supported. Null settings ("M428:Invalid mxf_m_settings
+ * parameter") or format ("M429:Invalid qd_stream_format_t parameter") give
+ * 1. PCM (201) is refused everywhere: ask with BWF (214) for PCM inputs
+ * (see the media types). The stream set-up runs the same check on every
+ * input, so an input it refuses fails the run. Keeps no state, any
+ * thread. */
 QD_MUX_API int mxfMuxChkMediatypeSupport(const qd_callbacks_t* callbacks,
                                          const mxf_m_settings* settings,
                                          const qd_stream_format_t* format);
@@ -614,9 +883,18 @@ QD_MUX_API int mxfMuxChkMediatypeSupport(const qd_callbacks_t* callbacks,
 QD_MUX_API uint32_t mxfMuxSetSettings(const char* text, mxf_m_settings* settings,
                                       mxf_stream_settings** streams, uint32_t* count,
                                       mxf_product_info* product);
+/* mxfMuxFreeSettings: releases the array mxfMuxSetSettings filled (pass the
+ * address of the array pointer) with its names and format blocks; does not
+ * clear the pointer. A null argument or array does nothing. */
 QD_MUX_API void mxfMuxFreeSettings(mxf_stream_settings** streams);
 
-/* Life cycle. */
+/* mxfMuxNew: checks the settings (as mxfMuxChkSettings, its messages go to
+ * this callback record) and creates an instance; callbacks and
+ * ext_callbacks may be null. Null for null settings (no message), refused
+ * settings, no memory, "M402:Unable to create an mxf muxer object", "Use
+ * XAVC Multi Essence Location type only for VBR video." (flag
+ * MXF_MUX_FLAG_XAVC_MULTI_ESSENCE with XAVC_MEL), "M403:set_settings failed,
+ * code %d" or "M404:init failed, code %d". The three records are copied. */
 QD_MUX_API mux_instance* mxfMuxNew(const qd_callbacks_t* callbacks,
                                    const mux_ext_callbacks* ext_callbacks,
                                    const mxf_m_settings* settings);
@@ -631,33 +909,85 @@ QD_MUX_API mux_instance* mxfMuxNew(const qd_callbacks_t* callbacks,
  * last bytes of a file not written, M433; the error hook has the message),
  * after everything has been released; else 0, also when there was nothing
  * to finish (abort set, or a run that had failed already). A host bufstream
- * of mxfMuxAddOutputFileBS refusing the rewrites is not such a failure. */
+ * of mxfMuxAddOutputFileBS refusing the rewrites is not such a failure.
+ * Host bufstreams get their auxinfo slot and user_data back and may be
+ * released once it has returned. Pushing threads have finished their
+ * auxinfo calls before mxfMuxDone is called. A second call releases
+ * nothing and returns 0; then mxfMuxFree. */
 QD_MUX_API int mxfMuxDone(mux_instance* instance, int abort);
+/* mxfMuxFree: destroys the instance (after mxfMuxDone, which releases the
+ * inputs and outputs; a null instance does nothing). No other call may run
+ * on it then or later. */
 QD_MUX_API void mxfMuxFree(mux_instance* instance);
+/* mxfMuxGetAPIExt: the query function for identifier 1, else null. */
 QD_MUX_API mxf_api_query_fn mxfMuxGetAPIExt(int id);
+/* mxfMuxWriteIndexIntoFile: after mxfMuxDone and before mxfMuxFree, writes
+ * the index entries recorded for every stream (the generic profile records
+ * them) through the writer's copybytes slot, as little-endian records, and
+ * hands them over (a second call writes none). 0, or a negative code: -89
+ * when the writer took fewer bytes than given. Prints nothing. The writer
+ * stays the host's. */
 QD_MUX_API int mxfMuxWriteIndexIntoFile(mux_instance* instance, bufstream* writer);
 
 /* Metadata. mxfMuxReserveMetadata: 0 reserved (or nothing to reserve), 1
  * refused, 2 AS-11 or UK DPP content that fails its checks (the complaints,
  * one line each, go to the error hook). Texts are UTF-8; each must fit
- * 65,535 bytes as UTF-16. mxfMuxUpdateMetadata: 0 or 1; pending output is
- * written at once. */
+ * 65,535 bytes as UTF-16. Called on the thread that drives the instance,
+ * between mxfMuxNew and the first data of every input (a reservation after
+ * that is refused).
+ * mxfMuxUpdateMetadata: 0 updated, 1 refused ("Unsupported Metadata type",
+ * "Error updating metadata, code = %d"); pending output is written at once,
+ * on the calling thread. */
 QD_MUX_API int mxfMuxReserveMetadata(mux_instance* instance, const mxf_reserve_meta_info* info);
 QD_MUX_API int mxfMuxUpdateMetadata(mux_instance* instance, const mxf_update_meta_info* info);
 
-/* Inputs and outputs. The second argument of the output functions is not
- * read. Every output is finished alike by mxfMuxDone: a file of
- * mxfMuxAddOutputFile receives byte for byte what a stream of
- * mxfMuxAddOutputStream receives, and both must carry out the in-place
- * rewrites (a refused one is an error). A host bufstream of
- * mxfMuxAddOutputFileBS is asked for the rewrites too, but may refuse them:
- * it keeps every appended byte, the footer partition and the random index
- * pack, its header partition stays as first written (open), one warning
- * says so, it is asked no further, and the run succeeds. A pushed input's sample message waits while its queue or buffer is
- * full, until the engine has taken its units, and the engine takes them only
- * as the other inputs keep up: a host that pushes several inputs from one
- * thread sends them in turn, a piece of each, and not one input whole
- * before the next. */
+/* Inputs and outputs. All six take the instance first and return 0 when
+ * added, 1 for a null instance, a refused argument ("M405:...", "M406:...",
+ * "M413:Invalid input stream parameter" / "...output stream parameter")
+ * or a full table (32 inputs, 32 outputs: "M423: Maximum input streams have
+ * been added"), and 65535 when mxfMuxAddInputFile cannot open its file
+ * ("M425: Unable to open input file", then the file name and the system's
+ * reason). A refusal leaves the instance usable. Call them after mxfMuxNew
+ * and before the first byte of any input. Inputs are numbered 0, 1, 2 ...
+ * and outputs 0, 1, 2 ... in the order they were added; messages name them
+ * by these numbers, and with OP-Atom input order decides which output gets
+ * which track.
+ *
+ * Three kinds of input, each needing a declared format for PCM (see
+ * AUXID_STREAM_FORMAT), sent before its first byte:
+ *   mxfMuxAddInputFile: the library opens and reads the file; mxfMux pulls
+ *     it. A PCM file input cannot be declared (the host has no bufstream to
+ *     send the format through): use a bufstream input for PCM.
+ *   mxfMuxAddInputFileBS: the host's bufstream (request, copybytes,
+ *     chunk_size not 0, auxinfo answering AUXID_TOTAL_SIZE); mxfMux pulls
+ *     exactly the total size. Declare the format after the call, through
+ *     bs->auxinfo.
+ *   mxfMuxAddInputStream: the host's bufstream (copybytes and chunk_size
+ *     needed); the host pushes: for each piece it has ready it sends
+ *     AUXID_SAMPLE_INFO with the size, and the library takes the bytes
+ *     through copybytes during that call; at the end AUXID_END_OF_STREAM.
+ *     Pushes run the whole pipeline on the pushing thread; a host pushing
+ *     several inputs from one thread sends them in turn, a piece of each,
+ *     not one input whole before the next (a push waits while its input is
+ *     ahead of the others). mxfMux is not called for an instance with a
+ *     pushed input: it refuses (1, an error naming the input).
+ *
+ * Three kinds of output, all finished alike by mxfMuxDone:
+ *   mxfMuxAddOutputFile: the library writes the file (created or
+ *     truncated) and closes it in mxfMuxDone; the second argument is not
+ *     read (as for the other two). A failed open: "M425: Unable to open
+ *     output file", then the file name and the system's reason, result 1.
+ *   mxfMuxAddOutputStream: the host's bufstream (copybytes, auxinfo), which
+ *     must carry out the in-place rewrites (AUXID_POSITIONED_WRITE): a
+ *     refused one is an error (M431) and mxfMuxDone returns 1. Its file
+ *     gets byte for byte what a file of mxfMuxAddOutputFile gets.
+ *   mxfMuxAddOutputFileBS: the host's bufstream as above, which may refuse
+ *     the rewrites: it keeps every appended byte, the footer partition and
+ *     the random index pack, its header partition stays as first written
+ *     (open), one warning says so, it is asked no further, and the run
+ *     succeeds.
+ * Output bufstreams are called on the thread that writes: mxfMux, a pushing
+ * thread, mxfMuxUpdateMetadata or mxfMuxDone, never two at once. */
 QD_MUX_API int mxfMuxAddInputFile(mux_instance* instance, const mxf_input_options* options,
                                   const char* file_name);
 QD_MUX_API int mxfMuxAddInputFileBS(mux_instance* instance, const mxf_input_options* options,
@@ -669,7 +999,16 @@ QD_MUX_API int mxfMuxAddOutputFile(mux_instance* instance, const void* unused,
 QD_MUX_API int mxfMuxAddOutputFileBS(mux_instance* instance, const void* unused, bufstream* bs);
 QD_MUX_API int mxfMuxAddOutputStream(mux_instance* instance, const void* unused, bufstream* bs);
 
-/* The run loop over pulled inputs. */
+/* mxfMux: the run loop over pulled inputs, on the calling thread. It pulls
+ * every input piece by piece, parses, interleaves and writes output as it
+ * goes, until every input has ended; the files are completed by mxfMuxDone
+ * afterwards. 0 when every input has ended; 1 for a null instance, no input
+ * ("M410:No input streams were specified"), a pushed input (an error naming
+ * it; nothing is pulled and the instance stays usable), or a failed run:
+ * an error message says what failed (an input not detected, a refused
+ * output write, an OP-Atom file without its output), or the abort poll
+ * answered non-zero. After a failure every later call returns 1. Each
+ * sample written calls progress_hook. */
 QD_MUX_API int mxfMux(mux_instance* instance);
 
 #ifdef __cplusplus

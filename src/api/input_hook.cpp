@@ -90,6 +90,16 @@ void DeclareFormat(mux_input* in, const void* info, uint32_t size)
     DeclareInputFormat(in, &format);
 }
 
+void RefuseLatePush(mux_input* in, uint64_t size)
+{
+    if (in->late_push_reported)
+        return;
+    in->late_push_reported = 1;
+    const qd_callbacks_t& cb = in->owner->callbacks;
+    cb.error_hook(cb.context, "Input %d has ended: a sample of %llu bytes sent after its end is refused",
+                  static_cast<int>(in->index), static_cast<unsigned long long>(size));
+}
+
 }  // namespace
 
 void WriteAndParse(mux_input* in, const input_chunk& chunk)
@@ -170,15 +180,20 @@ uint32_t HandleMessage(mux_input* in, uint32_t id, void* info, uint32_t size)
     default:
         break;
     }
+    // An ended input takes no more bytes: the sample is refused, not lost
+    // in silence.
+    const bool refused = sample && chunk.size != 0 && LoadShared(in->ended);
     // A push that mxfMuxDone cut short did not deliver all its bytes.
     bool cut_short = false;
-    if (sample) {
+    if (refused) {
+        RefuseLatePush(in, chunk.size);
+    } else if (sample) {
         const uint32_t pending = in->pending_bytes;
         WriteAndParse(in, chunk);
         cut_short = in->pending_bytes > pending && InputHooksClosed(inst);
     }
     OsLockLeave(&in->lock);
-    return inst->sticky_error || cut_short ? kHookFailed : 0;
+    return inst->sticky_error || cut_short || refused ? kHookFailed : 0;
 }
 
 }  // namespace

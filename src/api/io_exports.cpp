@@ -1,6 +1,8 @@
 // The six exports that add inputs and outputs to an instance.
+#include <cerrno>
 #include <cstring>
 
+#include "api/file_names.h"
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
@@ -88,10 +90,13 @@ int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, c
         in->user_bufstream = 1;
     } else {
         in->chunk_size = kFileInputChunkSize;
+        errno = 0;
         bs = OpenFileBufstreamForRead(name, kFileBufferSize);
         if (!bs) {
+            const int system_error = errno;
             inst->callbacks.free(inst->callbacks.context, in);
             inst->callbacks.error_hook(inst->callbacks.context, "M425: Unable to open input file");
+            ReportOpenFailure(inst, true, name, system_error);
             return kOpenFailed;
         }
     }
@@ -121,6 +126,8 @@ int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, c
         in->bytes_left = total;
     }
 
+    if (name)
+        in->file_name = CopyFileName(inst, name);
     OsLockInit(&in->lock);
     in->host_auxinfo = bs->auxinfo;
     in->host_user_data = bs->user_data;
@@ -141,11 +148,16 @@ int AddOutput(mux_instance* inst, const char* name, bufstream* bs, bool rewrites
     if (!out)
         return 1;
     if (name) {
+        errno = 0;
         out->bs = OpenFileBufstreamForWrite(name, kFileBufferSize, 0, nullptr);
         if (!out->bs) {
+            const int system_error = errno;
             inst->callbacks.free(inst->callbacks.context, out);
-            return Refuse(inst, "M425: Unable to open output file");
+            Refuse(inst, "M425: Unable to open output file");
+            ReportOpenFailure(inst, false, name, system_error);
+            return 1;
         }
+        out->file_name = CopyFileName(inst, name);
     } else {
         out->bs = bs;
         out->user_bufstream = 1;
@@ -173,6 +185,13 @@ bool CanPull(bufstream* bs)
 bool HookedAlready(const bufstream* bs)
 {
     return bs->auxinfo == InputAuxInfoHook;
+}
+
+// A pushed input's bytes are read with copybytes in pieces of at most its
+// chunk size.
+bool CanBePushed(const bufstream* bs)
+{
+    return bs->copybytes && bs->chunk_size;
 }
 
 bool CanTakeOutput(const bufstream* bs)
@@ -204,7 +223,7 @@ extern "C" QD_MUX_API int mxfMuxAddInputStream(mux_instance* inst, const mxf_inp
 {
     if (!inst)
         return 1;
-    if (!bs || HookedAlready(bs))
+    if (!bs || !CanBePushed(bs) || HookedAlready(bs))
         return Refuse(inst, "M413:Invalid input stream parameter");
     return AddInput(inst, nullptr, bs, false, options);
 }

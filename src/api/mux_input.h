@@ -62,6 +62,8 @@ struct mux_input {
     // The engine has the stream (atomic: read by any thread that releases
     // the throttle waiters).
     uint8_t registered;
+    char* file_name;            // owned copy of the name the library opened, or null
+    uint8_t late_push_reported; // a sample after the end was refused and said so
 };
 
 static_assert(std::is_trivially_default_constructible_v<mux_input> &&

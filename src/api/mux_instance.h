@@ -63,6 +63,7 @@ struct mux_instance {
     uint8_t detection_flags[3];          // indexed by kDetection*
     uint64_t dropped_output_indices;     // bit n: a sample for output index n without an output was reported
     uint32_t written_samples;            // appended samples handed to outputs (progress), under output_lock
+    uint8_t outputs_checked;             // the first write found an output for every track file
 
     qd_callbacks_t callbacks;            // hooks defaulted, allocators from the C runtime
     mux_ext_callbacks ext_callbacks;     // abort_poll defaulted

@@ -1,4 +1,7 @@
 // The parts of finishing an instance that walk its inputs and outputs.
+#include <cerrno>
+
+#include "api/file_names.h"
 #include "api/input_gate.h"
 #include "api/input_stage.h"
 #include "api/mux_drivers.h"
@@ -36,6 +39,8 @@ void ReleaseInput(mux_instance* inst, mux_input* in, int abort)
     else
         CloseLibraryBufstream(in->bs, abort);
     in->bs = nullptr;
+    inst->callbacks.free(inst->callbacks.context, in->file_name);
+    in->file_name = nullptr;
     OsLockLeave(&in->lock);
     if (inst->retired_count < kMaxMuxInputs)
         inst->retired_inputs[inst->retired_count++] = in;
@@ -118,16 +123,20 @@ void ReleaseOutputs(mux_instance* inst, int abort)
         if (!out)
             continue;
         if (!out->user_bufstream && out->bs) {
+            errno = 0;
             out->bs->done(out->bs, abort);
+            const int system_error = errno;
             // A file whose last bytes could not be written is incomplete.
             if (!abort && FileBufstreamWriteFailed(out->bs)) {
                 inst->callbacks.error_hook(inst->callbacks.context,
                                            "M433: Unable to complete output file %d: its last bytes were not written",
                                            static_cast<int>(out->index));
+                NameOutputFile(out, inst->callbacks.error_hook, system_error);
                 inst->sticky_error = 1;
             }
             out->bs->free(out->bs);
         }
+        inst->callbacks.free(inst->callbacks.context, out->file_name);
         inst->callbacks.free(inst->callbacks.context, out);
         inst->outputs[i] = nullptr;
     }

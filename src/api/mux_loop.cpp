@@ -1,6 +1,7 @@
 // The mux loop and the steps it shares with the end of an input and with
 // mxfMuxDone: pulling a piece, one parse step, detection, the forced
 // completion of the data-seen state, and the end of an input.
+#include "api/file_names.h"
 #include "api/input_stage.h"
 #include "api/mux_drivers.h"
 #include "api/mux_input.h"
@@ -156,6 +157,7 @@ void end_of_stream(mux_input* in)
         OsLockLeave(&inst->detection_lock);
         inst->callbacks.warning_hook(inst->callbacks.context, "end_of_stream - Input stream %d had no data.",
                                      static_cast<int>(in->index));
+        NameInputFile(in, inst->callbacks.warning_hook);
         return;
     }
     // Detection waits for the start of a second unit; at the end of the
@@ -167,6 +169,7 @@ void end_of_stream(mux_input* in)
     if (!in->parser_manager || !in->set_up || inst->sticky_error) {
         inst->callbacks.error_hook(inst->callbacks.context, "end_of_stream - Input stream %d was not detected.",
                                    static_cast<int>(in->index));
+        NameInputFile(in, inst->callbacks.error_hook);
         inst->sticky_error = 1;
         return;
     }
@@ -235,6 +238,18 @@ extern "C" QD_MUX_API int mxfMux(mux_instance* inst)
     if (inst->input_count == 0) {
         inst->callbacks.error_hook(inst->callbacks.context, "M410:No input streams were specified");
         return 1;
+    }
+    // mxfMux pulls; a pushed input gets its bytes from the host alone. Ending
+    // it here would leave a file without that stream.
+    for (uint32_t i = 0; i < inst->input_count; ++i) {
+        if (!inst->inputs[i]->pulled) {
+            inst->callbacks.error_hook(inst->callbacks.context,
+                                       "mxfMux pulls file and bufstream inputs only: input %d was added with "
+                                       "mxfMuxAddInputStream and is pushed by the host, which then does not call "
+                                       "mxfMux",
+                                       static_cast<int>(i));
+            return 1;
+        }
     }
     const qd_callbacks_t& cb = inst->callbacks;
     inst->detection_flags[kDetectionAllAudio] = 0;

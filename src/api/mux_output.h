@@ -16,4 +16,5 @@ struct mux_output {
     // random index pack) and is a warning, not a failure.
     uint32_t rewrites_optional;
     uint32_t rewrites_refused;  // such a refusal was reported; no more are sent
+    char* file_name;            // owned copy of the name the library opened, or null
 };

@@ -3,7 +3,11 @@
 // sample-info and a sample-end message, then counted in a progress message;
 // bytes at a file offset (rewritten partition packs, lengths) go as one
 // positioned write.
+#include <cerrno>
+
+#include "api/file_names.h"
 #include "api/input_stage.h"
+#include "api/mux_input.h"
 #include "api/mux_drivers.h"
 #include "api/mux_instance.h"
 #include "api/mux_output.h"
@@ -36,7 +40,9 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
         if (out->rewrites_refused)
             return true;
         positioned_write pw{sample.offset, sample.buffer, sample.size};
+        errno = 0;
         const uint32_t answer = bs->auxinfo(bs, 0, AUXID_POSITIONED_WRITE, &pw, sizeof pw);
+        const int system_error = errno;
         if (answer != 0 && out->rewrites_optional) {
             // A host bufstream that was never promised positioned writes
             // keeps the file it was given: every appended byte, the footer
@@ -56,18 +62,22 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
                           "M431: Unable to write %d bytes at offset %lld of output %d (answer %u): the file is incomplete",
                           static_cast<int>(sample.size), static_cast<long long>(sample.offset),
                           static_cast<int>(out->index), answer);
+            NameOutputFile(out, cb.error_hook, system_error);
             return false;
         }
         return true;
     }
     bool ok = true;
+    errno = 0;
     const uint32_t written = bs->copybytes(bs, sample.buffer, sample.size);
+    const int system_error = errno;
     if (written < sample.size) {
         cb.error_hook(cb.context,
                       "M430: Unable to write muxed data (%d bytes) to the output stream, written %d - free space in "
                       "bufstream %d.",
                       static_cast<int>(sample.size), static_cast<int>(written),
                       static_cast<int>(bs->usable_bytes ? bs->usable_bytes(bs) : 0));
+        NameOutputFile(out, cb.error_hook, system_error);
         ok = false;
     }
     output_sample_info info{};
@@ -81,12 +91,49 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
     return ok;
 }
 
+constexpr uint32_t kStreamFlagSplitAudio = 0x80;
+
+// OP-Atom writes one file per track, on outputs 0, 1, 2 ... in input order
+// (each channel of split audio a track of its own). Before the first byte
+// is written, every such file must have an output: a missing one would
+// drop its input silently while the metadata of the others lists it.
+bool OutputForEveryTrackFile(mux_instance* inst)
+{
+    if (inst->engine_settings.operation_pattern != OPERATIONAL_PATTERN_OPATOM)
+        return true;
+    const qd_callbacks_t& cb = inst->callbacks;
+    uint32_t file = 0;
+    for (uint32_t i = 0; i < inst->input_count; ++i) {
+        const mux_input* in = inst->inputs[i];
+        if (!in->set_up)
+            continue;
+        const mux_stream_info& si = in->stream_info;
+        const uint32_t tracks = (si.stream_flags & kStreamFlagSplitAudio) && si.channels > 1 ? si.channels : 1;
+        if (file + tracks > inst->output_count) {
+            cb.error_hook(cb.context,
+                          "OP-Atom writes one file per track: input %d needs output %d, but only %d outputs were "
+                          "added; nothing is written",
+                          static_cast<int>(in->index), static_cast<int>(file + tracks - 1),
+                          static_cast<int>(inst->output_count));
+            NameInputFile(in, cb.error_hook);
+            return false;
+        }
+        file += tracks;
+    }
+    return true;
+}
+
 }  // namespace
 
 void WriteOutputSamples(mux_instance* inst)
 {
     OsLockEnter(&inst->output_lock);
     IMuxer* muxer = inst->muxer;
+    if (!inst->outputs_checked && !inst->sticky_error && muxer->HasOutputSample() == kMuxOutputSampleReady) {
+        inst->outputs_checked = 1;
+        if (!OutputForEveryTrackFile(inst))
+            inst->sticky_error = 1;
+    }
     while (!inst->sticky_error && muxer->HasOutputSample() == kMuxOutputSampleReady) {
         mux_output_sample sample;
         bool failed = false;

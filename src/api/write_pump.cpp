@@ -8,6 +8,7 @@
 // bytes still announced (pending_bytes), and the loop serves the other
 // inputs before it comes back. A pushed input waits, since the host has its
 // bytes ready only during the call and other threads drain the engine.
+#include "api/file_names.h"
 #include "api/input/read_buffer.h"
 #include "api/input_gate.h"
 #include "api/input_stage.h"
@@ -89,6 +90,7 @@ int Fail(mux_input* in, const char* format, uint64_t value)
 {
     const qd_callbacks_t& cb = in->owner->callbacks;
     cb.error_hook(cb.context, format, static_cast<int>(in->index), static_cast<unsigned long long>(value));
+    NameInputFile(in, cb.error_hook);
     return kDriverFailed;
 }
 
@@ -144,6 +146,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
                               "Stream %d - failed to increase input buffer size. Maximum exceeded but stream format "
                               "is not detected. Terminating",
                               static_cast<int>(in->index));
+                NameInputFile(in, cb.error_hook);
                 return kDriverFailed;
             }
             continue;
@@ -153,6 +156,7 @@ int RunWritePump(mux_input* in, const input_chunk& announced)
                               "Timeout! Stream %d - Input buffer overflowed but %s isn't initialized after %d seconds. "
                               "Terminating",
                               static_cast<int>(in->index), "Muxer", static_cast<int>(kSetUpWaitLimit));
+                NameInputFile(in, cb.error_hook);
                 return kDriverFailed;
             }
             if (in->pulled)

@@ -234,11 +234,14 @@ TEST_F(MuxDrivers, AddInputChecksOptionsFilesAndSizes)
     HostStream& empty = Host();
     empty.total_size = 0;
     EXPECT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &empty.bs), 1);
-    ASSERT_EQ(m_.errors.size(), 4u);
+    // Each failed open is followed by the file's name and the system's reason.
+    ASSERT_EQ(m_.errors.size(), 6u);
     EXPECT_EQ(m_.errors[0], "M425: Unable to open input file");
-    EXPECT_EQ(m_.errors[1], "M425: Unable to open output file");
-    EXPECT_NE(m_.errors[2].find("total size"), std::string::npos);
-    EXPECT_NE(m_.errors[3].find("total size of 0"), std::string::npos);
+    EXPECT_EQ(m_.errors[1], "Input file \"/nonexistent/dir/in.264\": No such file or directory");
+    EXPECT_EQ(m_.errors[2], "M425: Unable to open output file");
+    EXPECT_EQ(m_.errors[3], "Output file \"/nonexistent/dir/out.mxf\": No such file or directory");
+    EXPECT_NE(m_.errors[4].find("total size"), std::string::npos);
+    EXPECT_NE(m_.errors[5].find("total size of 0"), std::string::npos);
     EXPECT_EQ(inst_->input_count, 1u);
     EXPECT_EQ(inst_->sticky_error, 0u);
     // The refused bufstreams keep their own hook.
@@ -545,8 +548,9 @@ TEST_F(MuxDrivers, FailedFinalFlushIsReported)
     std::memset(staged, 1, 100);
     bs->confirm(bs, 100);
     EXPECT_EQ(mxfMuxDone(inst_, 0), 1);
-    ASSERT_EQ(m_.errors.size(), 1u);
+    ASSERT_EQ(m_.errors.size(), 2u);
     EXPECT_EQ(m_.errors[0], "M433: Unable to complete output file 0: its last bytes were not written");
+    EXPECT_EQ(m_.errors[1], "Output 0 is the file \"/dev/full\": No space left on device");
     EXPECT_EQ(inst_->sticky_error, 1u);
 }
 
@@ -563,14 +567,15 @@ TEST_F(MuxDrivers, EmptyFileInputEndsWithoutData)
     ASSERT_EQ(mxfMuxAddOutputStream(inst_, nullptr, &out.bs), 0);
     Queue({1}, -1, 0);
     EXPECT_EQ(mxfMux(inst_), 0);
-    ASSERT_EQ(m_.warnings.size(), 1u);
+    ASSERT_EQ(m_.warnings.size(), 2u);
     EXPECT_EQ(m_.warnings[0], "end_of_stream - Input stream 0 had no data.");
+    EXPECT_EQ(m_.warnings[1], "Input stream 0 is the file \"" + path + "\"");
     EXPECT_EQ(inst_->live_input_count, 0u);
     EXPECT_EQ(inst_->inputs[0]->ended, 1u);
     EXPECT_EQ(out.appended.size(), 1u);
     EXPECT_EQ(m_.progress, 1);
     EXPECT_EQ(mxfMux(inst_), 0);
-    EXPECT_EQ(m_.warnings.size(), 1u);
+    EXPECT_EQ(m_.warnings.size(), 2u);
     mxfMuxDone(inst_, 0);
     EXPECT_EQ(muxer_->finish_calls, 1);
     std::remove(path.c_str());
@@ -582,8 +587,8 @@ TEST_F(MuxDrivers, AbortPollStopsTheLoop)
 {
     HostStream& in = Host();
     HostStream& out = Host();
-    ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, &in.bs), 0);
-    ASSERT_EQ(mxfMuxAddInputStream(inst_, nullptr, &Host().bs), 0);
+    ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &in.bs), 0);
+    ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &Host().bs), 0);
     ASSERT_EQ(mxfMuxAddOutputStream(inst_, nullptr, &out.bs), 0);
     Queue({1}, -1, 0);
     g_abort_after = 0;

@@ -237,7 +237,7 @@ mux_output* AddTestOutput(mux_instance* inst, ClosedStream* stream, uint32_t use
     stream->bs.free = StreamFree;
     stream->bs.user_data = stream;
     auto* out = static_cast<mux_output*>(inst->callbacks.malloc(inst->callbacks.context, sizeof(mux_output)));
-    *out = mux_output{inst->output_count, user, &stream->bs, inst, 0, 0};
+    *out = mux_output{inst->output_count, user, &stream->bs, inst, 0, 0, nullptr};
     inst->outputs[inst->output_count++] = out;
     return out;
 }
