@@ -306,6 +306,7 @@ enum mxf_profile_family {
     MXF_PROF_XAVC = 10 /* with XAVC_SXS or XAVC_MEL */
 };
 
+/* mplex_type of mxf_m_settings: the file layout within the profile family. */
 enum mxf_mplex_type {
     MXF_MUX_TYPE_XDCAM_IMX = 28,
     MXF_MUX_TYPE_XDCAM_HD = 32,
@@ -473,6 +474,8 @@ typedef struct mux_ext_callbacks {
  * the argument of mxfMuxChkMediatypeSupport. The library copies what it
  * needs during the call.
  * ---------------------------------------------------------------------- */
+/* Video format block: optional when declaring video (the stream's headers
+ * give it); read by mxfMuxChkMediatypeSupport for size and frame rate. */
 typedef struct stream_video_format {
     uint8_t reserved_0[16];
     int64_t frame_duration;  /* 100 ns units */
@@ -499,6 +502,8 @@ typedef struct stream_audio_format {
     uint8_t reserved_16[36];
 } stream_audio_format;
 
+/* The declared or judged format: media_type, and pbFormat pointing at a
+ * stream_video_format or stream_audio_format (needed for PCM). */
 typedef struct qd_stream_format_t {
     uint32_t major_type;     /* 0: elementary stream */
     uint32_t media_type;     /* mxf_media_type */
@@ -608,6 +613,9 @@ typedef struct mxf_stream_settings {
 #define MXF_META_AS11_SEGMENTS   7 /* descriptive_meta_info of as11_segment, size 96 */
 #define MXF_META_UKDPP           8 /* ukdpp_meta_info */
 
+/* Argument of mxfMuxReserveMetadata: track_id names the reservation for
+ * later updates; data points at size bytes (types 1, 2) or at the record
+ * of its type (4 to 8). */
 typedef struct mxf_reserve_meta_info {
     uint32_t track_id;
     uint32_t reserved;
@@ -617,6 +625,8 @@ typedef struct mxf_reserve_meta_info {
     void* data;
 } mxf_reserve_meta_info;
 
+/* Argument of mxfMuxUpdateMetadata: the reservation's track_id and its new
+ * content (see above). */
 typedef struct mxf_update_meta_info {
     uint32_t track_id;
     uint32_t reserved;
@@ -645,6 +655,8 @@ typedef struct descriptive_meta_info {
     uint8_t reserved_56[40];
 } descriptive_meta_info;
 
+/* One AS-11 programme part (type 7): part number of part total, start and
+ * duration; parts must not overlap and start at or after start_timecode. */
 typedef struct as11_segment {
     uint16_t as11_part_number;
     uint16_t as11_part_total;
@@ -652,6 +664,10 @@ typedef struct as11_segment {
     uint64_t as11_part_duration;  /* edit units */
 } as11_segment;
 
+/* AS-11 core framework (type 6). Texts are UTF-8, null for none; the
+ * library copies them during the call. mxfMuxReserveMetadata returns 2
+ * with one complaint per line for each value that is missing or outside
+ * its allowed values. */
 typedef struct as11_core_meta_info {
     const char* as11_series_title;
     const char* as11_programme_title;
@@ -666,6 +682,7 @@ typedef struct as11_core_meta_info {
     uint8_t as11_shim_version_major;
 } as11_core_meta_info;
 
+/* UK DPP completion date; quarter_ms in units of 4 ms. */
 typedef struct ukdpp_date_time {
     int16_t year;
     uint8_t month;
@@ -676,6 +693,7 @@ typedef struct ukdpp_date_time {
     uint8_t quarter_ms;
 } ukdpp_date_time;
 
+/* UK DPP framework (type 8), checked and copied like the AS-11 core. */
 typedef struct ukdpp_meta_info {
     const char* ukdpp_production_number;
     const char* ukdpp_synopsis;
