@@ -128,6 +128,19 @@ static void init_out(mem_out* m)
     m->bs.auxinfo = out_aux;
 }
 
+/* Declares 16-bit stereo PCM at 48 kHz on an input; the hook's answer. */
+static inline int declare_pcm(bufstream* bs, stream_audio_format* block, qd_stream_format_t* format)
+{
+    memset(block, 0, sizeof *block);
+    block->channels = 2;
+    block->bits_per_sample = 16;
+    block->samples_per_sec = 48000;
+    memset(format, 0, sizeof *format);
+    format->media_type = PCM;
+    format->pbFormat = block;
+    return (int)bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, format, sizeof *format);
+}
+
 /* A fixture below tests/data, read whole; null when it cannot be read. */
 static uint8_t* load(const char* name, uint32_t* size)
 {

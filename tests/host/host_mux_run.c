@@ -59,18 +59,6 @@ static mux_instance* new_mux(messages* m, int with_abort)
     return new_mux_with(m, with_abort, OPERATIONAL_PATTERN_OP1A);
 }
 
-static int declare_pcm(bufstream* bs, stream_audio_format* block, qd_stream_format_t* format)
-{
-    memset(block, 0, sizeof *block);
-    block->channels = 2;
-    block->bits_per_sample = 16;
-    block->samples_per_sec = 48000;
-    memset(format, 0, sizeof *format);
-    format->media_type = PCM;
-    format->pbFormat = block;
-    return (int)bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, format, sizeof *format);
-}
-
 /* Header partition pack key (its byte 14 is 02) and random index pack key. */
 static const uint8_t kPartitionKey[13] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0D, 0x01, 0x02, 0x01, 0x01};
 static const uint8_t kRipKey[16] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01,

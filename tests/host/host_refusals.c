@@ -43,18 +43,6 @@ static mux_instance* new_mux(messages* m, uint32_t pattern, uint32_t flags)
     return mxfMuxNew(&cb, NULL, &s);
 }
 
-static void declare_pcm(bufstream* bs, stream_audio_format* block, qd_stream_format_t* format)
-{
-    memset(block, 0, sizeof *block);
-    block->channels = 2;
-    block->bits_per_sample = 16;
-    block->samples_per_sec = 48000;
-    memset(format, 0, sizeof *format);
-    format->media_type = PCM;
-    format->pbFormat = block;
-    EXPECT(bs->auxinfo(bs, 0, AUXID_STREAM_FORMAT, format, sizeof *format) == 0);
-}
-
 static uint32_t push(mem_in* in, uint32_t size)
 {
     sample_info_16 info;
@@ -83,7 +71,7 @@ static void op_atom_with_too_few_outputs(uint8_t* video, uint32_t video_size, ui
     init_out(&out[1]);
     EXPECT(mxfMuxAddInputFileBS(mux, NULL, &v.bs) == 0);
     EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
-    declare_pcm(&a.bs, &block, &format);
+    EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out[0].bs) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out[1].bs) == 0);
     EXPECT(mxfMux(mux) == 1);
@@ -107,7 +95,7 @@ static void op_atom_with_too_few_outputs(uint8_t* video, uint32_t video_size, ui
         init_in(&a, pcm, pcm_size);
         EXPECT(mxfMuxAddInputFileBS(mux, NULL, &v.bs) == 0);
         EXPECT(mxfMuxAddInputFileBS(mux, NULL, &a.bs) == 0);
-        declare_pcm(&a.bs, &block, &format);
+        EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
         for (i = 0; i < 3; ++i) {
             init_out(&three[i]);
             EXPECT(mxfMuxAddOutputStream(mux, NULL, &three[i].bs) == 0);
@@ -141,7 +129,7 @@ static void mux_with_pushed_input(uint8_t* video, uint32_t video_size, uint8_t* 
     init_out(&out);
     EXPECT(mxfMuxAddInputFileBS(mux, NULL, &v.bs) == 0);
     EXPECT(mxfMuxAddInputStream(mux, NULL, &a.bs) == 0);
-    declare_pcm(&a.bs, &block, &format);
+    EXPECT(declare_pcm(&a.bs, &block, &format) == 0);
     EXPECT(mxfMuxAddOutputStream(mux, NULL, &out.bs) == 0);
     EXPECT(mxfMux(mux) == 1);
     EXPECT(m.errors == 1);
