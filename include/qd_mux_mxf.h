@@ -245,16 +245,19 @@ struct bufstream {
  *     with its format block and extra data during the call); taken only
  *     before the input's first sample, later ones are ignored. Needed for
  *     PCM (with its stream_audio_format: channels, samples_per_sec,
- *     bits_per_sample), optional for video and data (the bytes are probed).
+ *     bits_per_sample; without the block the run fails), optional for
+ *     video and data (the bytes are probed).
  *     A declared type that the profile does not take fails the run.
  *   AUXID_SAMPLE_INFO (sample_info), _32, _16: "size bytes are ready": the
  *     library pulls exactly that many through copybytes before the call
- *     returns, parses them and may write output on this thread. The call
+ *     returns, parses them and may write output on this thread. A time
+ *     stamp, when given, is in 27 MHz ticks. The call
  *     waits while the input's queue is full, until the engine has taken
  *     units, which it does as the other inputs keep up.
  *   AUXID_END_OF_STREAM: the input has ended (no payload); the last input to
- *     end ends every stream in the engine. mxfMuxDone ends inputs not yet
- *     ended.
+ *     end ends every stream in the engine. For an input not yet detected
+ *     the call first waits a second for the other inputs. mxfMuxDone ends
+ *     inputs not yet ended.
  *   AUXID_QUEUE_STATE: fills a queue_state.
  * ---------------------------------------------------------------------- */
 /* Toward an input. */
