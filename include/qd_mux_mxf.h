@@ -237,9 +237,9 @@ struct bufstream {
  * Auxinfo message identifiers.
  *
  * Toward an input, the host calls the input's auxinfo slot; it answers 0,
- * or 0xFFFFFFFF once the run has failed, and for a sample sent to an input
- * that has ended already (that sample is refused, and an error says so
- * once per input). Messages with a null payload or a wrong size, and other
+ * or 0xFFFFFFFF once the run has failed, once mxfMuxDone has started (see
+ * there), and for a sample sent to an input that has ended already (that
+ * sample is refused, and an error says so once per input). Messages with a null payload or a wrong size, and other
  * identifiers, are ignored (answer 0).
  *   AUXID_STREAM_FORMAT: declares the format (qd_stream_format_t, copied
  *     with its format block and extra data during the call); taken only
@@ -250,7 +250,8 @@ struct bufstream {
  *     A declared type that the profile does not take fails the run.
  *   AUXID_SAMPLE_INFO (sample_info), _32, _16: "size bytes are ready": the
  *     library pulls exactly that many through copybytes before the call
- *     returns, parses them and may write output on this thread. A time
+ *     returns, parses them and may write output on this thread (each
+ *     input may be pushed from its own thread). A time
  *     stamp, when given, is in 27 MHz ticks. The call
  *     waits while the input's queue is full, until the engine has taken
  *     units, which it does as the other inputs keep up.
@@ -745,8 +746,8 @@ typedef struct ukdpp_meta_info {
  * ===================================================================== */
 /* The muxer instance; opaque to the host. The exports of one instance may
  * be called from any thread, but not at the same time, with one exception:
- * host threads may push stream inputs (each input from one thread at a
- * time) while another thread waits for them or calls mxfMuxDone. Instances
+ * several host threads may push stream inputs at once (each input from one
+ * thread at a time), also while another thread calls mxfMuxDone. Instances
  * are independent of one another. */
 typedef struct mux_instance mux_instance;
 
@@ -932,9 +933,16 @@ QD_MUX_API mux_instance* mxfMuxNew(const qd_callbacks_t* callbacks,
  * to finish (abort set, or a run that had failed already). A host bufstream
  * of mxfMuxAddOutputFileBS refusing the rewrites is not such a failure.
  * Host bufstreams get their auxinfo slot and user_data back and may be
- * released once it has returned. Pushing threads have finished their
- * auxinfo calls before mxfMuxDone is called. A second call releases
- * nothing and returns 0; then mxfMuxFree. */
+ * released once it has returned.
+ * Host threads may still be pushing when mxfMuxDone is called from another
+ * thread: it first closes the inputs to every further message, wakes the
+ * threads that wait inside a push and waits until none is left inside the
+ * library; only then does it end and release the inputs. A push cut short
+ * this way, and every message sent to an input from then on (also through
+ * an auxinfo pointer taken before the slot was given back, until
+ * mxfMuxFree), answers 0xFFFFFFFF and touches nothing. mxfMuxDone must not
+ * be called from inside a hook, nor while mxfMux runs. A second call
+ * releases nothing and returns 0; then mxfMuxFree. */
 QD_MUX_API int mxfMuxDone(mux_instance* instance, int abort);
 /* mxfMuxFree: destroys the instance (after mxfMuxDone, which releases the
  * inputs and outputs; a null instance does nothing). No other call may run
