@@ -64,6 +64,12 @@ constexpr bool IsAs11Profile(uint32_t p)
 {
     return p == kProfileAs11Sd || p == kProfileAs11Hd;
 }
+// The IMX profiles, 4 and 7: their essence container lists never carry the
+// multiple-wrapping label.
+constexpr bool OmitsMultipleWrappingLabel(uint32_t p)
+{
+    return p == kProfileXdcamImx || p == kProfileXdcamSxsImx;
+}
 // The profiles written in version 1.2 of the format: the preface and the
 // partition packs carry minor version 2, and the primer pack is written and
 // measured without KLV fill.

@@ -511,12 +511,36 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
         if (s.rate_num == 0 || s.rate_den == 0)
             fail(Format("index segment at %llu: edit rate %llu/%llu", file.klvs[s.klv].offset,
                         s.rate_num, s.rate_den));
+        // A footer may repeat segments of earlier partitions; a repeat
+        // equals the segment it repeats and leaves the sequence as it is.
+        bool repeat = false;
+        if (p.kind == 4)
+            for (const IndexSegment& earlier : file.segments) {
+                if (&earlier == &s)
+                    break;
+                if (file.partitions[earlier.partition].kind == 4 || earlier.index_sid != s.index_sid ||
+                    earlier.start != s.start || earlier.duration != s.duration)
+                    continue;
+                repeat = true;
+                bool same = earlier.entries.size() == s.entries.size() &&
+                            earlier.deltas.size() == s.deltas.size() &&
+                            earlier.edit_unit_byte_count == s.edit_unit_byte_count;
+                for (size_t e = 0; same && e < s.entries.size(); ++e)
+                    same = earlier.entries[e].stream_offset == s.entries[e].stream_offset &&
+                           earlier.entries[e].slice_offsets == s.entries[e].slice_offsets;
+                if (!same)
+                    fail(Format("index segment at %llu: repeats the segment at %llu with other values",
+                                file.klvs[s.klv].offset, file.klvs[earlier.klv].offset));
+                break;
+            }
         auto it = next_start.find(s.index_sid);
-        if (it != next_start.end() && it->second != s.start)
+        if (repeat) {
+        } else if (it != next_start.end() && it->second != s.start)
             fail(Format("index segment at %llu: starts at %llu, previous ended at %llu",
                         file.klvs[s.klv].offset, static_cast<unsigned long long>(s.start),
                         static_cast<unsigned long long>(it->second)));
-        next_start[s.index_sid] = s.start + s.duration;
+        if (!repeat)
+            next_start[s.index_sid] = s.start + s.duration;
         const auto starts = EssenceStarts(file, s.body_sid);
         auto is_start = [&](uint64_t off) { return starts.count(off) != 0; };
         if (!s.entries.empty()) {

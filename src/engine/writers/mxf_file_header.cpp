@@ -8,6 +8,7 @@
 #include "common/error_codes.h"
 #include "common/essence_type.h"
 #include "common/media_type.h"
+#include "common/profile_index.h"
 #include "engine/meta_reservations.h"
 #include "engine/writers/mxf_file.h"
 #include "engine/writers/mxf_file_host.h"
@@ -159,6 +160,7 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
         picture_with_essence = picture_with_essence || (t->kind == MUX_TRACK_PICTURE && t->in_this_file);
 
     const uint32_t profile = Profile();
+    const bool sony = IsSonyProfile(profile);
     uint32_t i = 0;
     for (const auto& [key, tp] : tracks_) {
         mux_track_info* t = tp.get();
@@ -254,12 +256,16 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
                 if (!essence_containers_->Contains(t->essence_container_label->Data()))
                     essence_containers_->Add(t->essence_container_label->Data());
             }
-            if (context_->multiple_essence_containers)
+            if (context_->multiple_essence_containers && !sony)
                 header->AddEssenceContainer(kMultipleWrapping);
         } else if (!picture_with_essence) {
             header->AddEssenceContainer(kD10Generic);
         }
     }
+    // The XDCAM and XAVC files list the multiple-wrapping label once, behind
+    // the labels of their tracks.
+    if (sony && context_->multiple_essence_containers && !OmitsMultipleWrappingLabel(profile))
+        header->AddEssenceContainer(kMultipleWrapping);
     for (const auto& [key, t] : dm_tracks_) {
         t->edit_rate_num = static_cast<uint32_t>(context_->edit_rate);
         t->edit_rate_den = static_cast<uint32_t>(context_->edit_rate >> 32);
@@ -271,7 +277,6 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
     }
     if ((context_->edit_rate >> 32) == 0)
         return MUX_E_FRAME_RATE;
-    (void)profile;
     return rc;
 }
 

@@ -101,8 +101,7 @@ int CMXFFile::AddEssenceContainers(CBasePartition* partition)
     for (uint32_t i = 0; i < essence_containers_->GetCount(); ++i)
         partition->AddEssenceContainer(essence_containers_->GetElement(i)->Data());
     const uint32_t profile = Profile();
-    if (context_ && context_->multiple_essence_containers && profile != kProfileXdcamImx &&
-        profile != kProfileXdcamSxsImx)
+    if (context_ && context_->multiple_essence_containers && !OmitsMultipleWrappingLabel(profile))
         partition->AddEssenceContainer(kMultipleWrappingLabel);
     return 0;
 }

@@ -1,0 +1,345 @@
+// The XDCAM and XAVC file writer: header with BodySID 2 and its index group,
+// index entries and delta entries by group, the footer that repeats the body
+// partitions' index segments, and the finish.
+#include "engine/writers/mxf_file_sony.h"
+
+#include <initializer_list>
+#include <new>
+
+#include "common/error_codes.h"
+#include "common/profile_index.h"
+#include "engine/meta_reservations.h"
+#include "engine/writers/mxf_file_host.h"
+#include "engine/writers/sony_edit_unit_sizes.h"
+#include "mxf/klv/key_dictionary.h"
+#include "mxf/partition/base_partition.h"
+#include "mxf/partition/edit_unit.h"
+#include "mxf/partition/index_table.h"
+#include "mxf/partition/random_index_pack.h"
+
+namespace {
+
+// BodySID of the essence and of the index segments in these files.
+constexpr uint32_t kSonyBodySid = 2;
+constexpr uint32_t kSonyIndexSid = 1;
+
+bool ProfileIn(uint32_t p, std::initializer_list<uint32_t> set)
+{
+    for (uint32_t q : set)
+        if (p == q)
+            return true;
+    return false;
+}
+
+bool IsXavcMel(uint32_t p)
+{
+    return p >= kProfileXavcMel && p <= kProfileXavcMelLongGop;
+}
+
+}  // namespace
+
+SonyIndexGroup SonyGroupOf(uint32_t profile, uint64_t user_duration)
+{
+    if (ProfileIn(profile, {kProfileXdcamDv, kProfileXdcamImx, kProfileXdcamSxsDv, kProfileXdcamSxsImx,
+                            kProfileXavcHdIntra, kProfileXavc4kMultiEssence}))
+        return SonyIndexGroup::kConstantSize;
+    if (ProfileIn(profile, {kProfileXdcamSxsHd, kProfileXavc4kIntra, kProfileXavcSxsLongGop}))
+        return user_duration > 0 ? SonyIndexGroup::kPreAllocated : SonyIndexGroup::kBodyIndex;
+    if (profile == kProfileXdcamHd || IsXavcMel(profile))
+        return SonyIndexGroup::kBodyIndex;
+    return SonyIndexGroup::kNone;
+}
+
+uint32_t SonyPartitionLength(uint32_t n)
+{
+    if (n == 24000 || n == 24 || n == 25 || n == 25000)
+        return 240;
+    if (n == 50)
+        return 480;
+    if (n == 60000 || n == 60)
+        return 600;
+    return 300;
+}
+
+uint32_t SonyEditUnitByteCount(uint32_t profile, uint32_t flags, uint32_t avc_intra_frame_size)
+{
+    for (const sony_edit_unit_size& row : kSonyEditUnitSizes) {
+        if (profile != row.profile_a && profile != row.profile_b)
+            continue;
+        if ((flags & row.flags) != row.flags || (flags & row.clear) != 0)
+            continue;
+        return row.size != 0 ? row.size : avc_intra_frame_size;
+    }
+    return 0;
+}
+
+int CMXFFileSony::BuildHeaderMetadata(CBasePartition* header)
+{
+    if (!header || !context_)
+        return MUX_E_NO_MEMORY;
+    const SonyIndexGroup group = Group();
+    // Every file of these profiles lists its essence containers as several.
+    context_->multiple_essence_containers = 1;
+    if (group == SonyIndexGroup::kBodyIndex || group == SonyIndexGroup::kPreAllocated)
+        context_->index_per_edit_unit = 1;
+    int rc = CMXFFile::BuildHeaderMetadata(header);
+    if (rc < 0)
+        return rc;
+    if (group == SonyIndexGroup::kConstantSize)
+        if (CIndexTable* segment = header->GetFirstIndexTable()) {
+            header->SetBodySID(kSonyBodySid);
+            segment->SetBodySID(kSonyBodySid);
+            const uint32_t size =
+                SonyEditUnitByteCount(Profile(), layout_flags_, engine_ ? engine_->AvcIntraFrameSize() : 0);
+            if (size != 0)
+                segment->SetEditUnitByteCount(size);
+        }
+    return rc;
+}
+
+int CMXFFileSony::WriteHeader()
+{
+    int rc = CreateHeaderPartition();
+    if (rc >= 0)
+        rc = BuildHeaderMetadata(header_);
+    if (rc >= 0)
+        rc = AddReservedMetadata(header_);
+    if (rc < 0)
+        return rc;
+    header_->SetEditRate(context_->edit_rate);
+    const SonyIndexGroup group = Group();
+    const uint32_t output = context_->output_index;
+    if (group == SonyIndexGroup::kConstantSize && header_->GetFirstIndexTable()) {
+        // The header waits for the first edit unit, so that the delta
+        // entries of its constant-size segment are in its first write and
+        // the final rewrite keeps its length.
+        header_pending_ = 1;
+        return 0;
+    }
+    if ((rc = WritePartition(header_, -1)) < 0)
+        return rc;
+    if (group == SonyIndexGroup::kBodyIndex) {
+        if ((rc = NewBodyPartition(kSonyBodySid)) < 0)
+            return rc;
+        partition_start_ = GetOutputPosition(output);
+        if ((rc = WriteBodyPartition()) < 0)
+            return rc;
+        return NewBodyPartition(kSonyBodySid);
+    }
+    return 0;
+}
+
+CBasePartition* CMXFFileSony::IndexingPartition() const
+{
+    if (Group() == SonyIndexGroup::kConstantSize)
+        return header_;
+    if (Group() == SonyIndexGroup::kPreAllocated &&
+        (Profile() == kProfileXavc4kIntra || Profile() == kProfileXavcSxsLongGop))
+        return header_;
+    return body_;
+}
+
+CIndexTable* CMXFFileSony::EntrySegment(int* rc)
+{
+    *rc = 0;
+    CBasePartition* partition = IndexingPartition();
+    if (!partition) {
+        *rc = MUX_E_NO_MEMORY;
+        return nullptr;
+    }
+    CIndexTable* segment = nullptr;
+    if (Group() == SonyIndexGroup::kPreAllocated) {
+        for (uint32_t i = 0; i < partition->GetIndexTableCount() && !segment; ++i) {
+            CIndexTable* t = partition->GetIndexTable(i);
+            if (t->GetIndexStartPosition() + t->GetIndexDuration() > edit_units_in_partition_)
+                segment = t;
+        }
+    } else {
+        segment = partition->GetLastIndexTable();
+    }
+    if (!segment) {
+        if ((*rc = partition->AddIndexTable(kSonyIndexSid, kSonyBodySid)) < 0)
+            return nullptr;
+        segment = partition->GetLastIndexTable();
+    }
+    return segment;
+}
+
+int CMXFFileSony::AddIndexEntry(const IndexEntry& entry, mux_track_info*)
+{
+    if (Group() == SonyIndexGroup::kNone)
+        return 0;
+    int rc = 0;
+    CIndexTable* segment = EntrySegment(&rc);
+    if (!segment)
+        return rc;
+    const CIndexEntryArray* entries = segment->GetIndexEntryArray();
+    if (entries && entries->ExceedsLocalSetLimit()) {
+        // The entries continue in a copy of the segment, which starts where
+        // this one ends.
+        CBasePartition* partition = IndexingPartition();
+        segment->SetIndexDuration(entries->GetCount());
+        if ((rc = partition->AddIndexTableCopy()) < 0)
+            return rc;
+        segment = partition->GetLastIndexTable();
+    }
+    return segment->AddIndexEntry(entry);
+}
+
+int CMXFFileSony::PrepareDeltaEntries(CEditUnit* eu)
+{
+    if (!eu)
+        return MUX_E_NO_MEMORY;
+    const SonyIndexGroup group = Group();
+    if (group == SonyIndexGroup::kNone || time_sum_ != 0)
+        return 0;
+    CBasePartition* partition = IndexingPartition();
+    if (!partition)
+        return 0;
+    if (group == SonyIndexGroup::kPreAllocated) {
+        for (uint32_t i = 0; i < partition->GetIndexTableCount(); ++i)
+            if (const int rc = BuildDeltaEntries(partition->GetIndexTable(i), eu); rc < 0)
+                return rc;
+        return 0;
+    }
+    if (!partition->GetFirstIndexTable())
+        if (const int rc = partition->AddIndexTable(kSonyIndexSid, kSonyBodySid); rc < 0)
+            return rc;
+    return BuildDeltaEntries(partition->GetFirstIndexTable(), eu);
+}
+
+int CMXFFileSony::GetSliceOffsets(IndexEntry& entry, CEditUnit* eu)
+{
+    if (!eu)
+        return MUX_E_BAD_PARAMETER;
+    uint32_t slices = 0;
+    if (CBasePartition* partition = IndexingPartition())
+        if (CIndexTable* segment = partition->GetLastIndexTable())
+            slices = segment->GetSliceCount();
+    uint64_t sum = 0;
+    try {
+        for (uint32_t s = 0; s < slices; ++s) {
+            sum += eu->GetSliceSize(s);
+            entry.slice_offsets.push_back(static_cast<uint32_t>(sum));
+        }
+    } catch (const std::bad_alloc&) {
+        return MUX_E_NO_MEMORY;
+    }
+    return 0;
+}
+
+int CMXFFileSony::StartIndexSegmentIfFull(CBasePartition*)
+{
+    return 0;
+}
+
+int CMXFFileSony::RepeatIndexInFooter(CBasePartition* footer)
+{
+    const char* pack = footer->GetPack()->GetName();
+    for (const auto& p : partitions_) {
+        if (p.get() == footer)
+            break;
+        if (!p->IsWritten())
+            continue;
+        for (uint32_t i = 0; i < p->GetIndexTableCount(); ++i) {
+            CIndexTable* segment = p->GetIndexTable(i);
+            try {
+                repeated_.push_back(segment);
+            } catch (const std::bad_alloc&) {
+                return MUX_E_NO_MEMORY;
+            }
+            const int rc = footer->InsertChildAfter(segment, pack, static_cast<int32_t>(repeated_.size() - 1));
+            if (rc < 0) {
+                repeated_.pop_back();
+                return rc;
+            }
+        }
+    }
+    return 0;
+}
+
+void CMXFFileSony::TakeRepeatedIndexBack(CBasePartition* footer)
+{
+    for (CIndexTable* segment : repeated_)
+        footer->RemoveChild(segment);
+    repeated_.clear();
+}
+
+int CMXFFileSony::WriteFooter()
+{
+    if (!context_ || !engine_)
+        return MUX_E_BAD_PARAMETER;
+    const uint32_t output = context_->output_index;
+    const uint32_t profile = Profile();
+    const SonyIndexGroup group = Group();
+    int rc = 0;
+    // A file of constant edit-unit size that received no edit unit still
+    // gets its header, with an empty index.
+    if (header_pending_ && header_) {
+        if ((rc = WritePartition(header_, -1)) < 0)
+            return rc;
+        header_pending_ = 0;
+    }
+    const uint64_t start = total_edit_units_ - edit_units_in_partition_;
+    if (group == SonyIndexGroup::kBodyIndex && IsXavcMel(profile) && body_ && edit_units_in_partition_ != 0) {
+        body_->SetIndexStartPosition(0, start);
+        body_->SetIndexDuration(0, edit_units_in_partition_);
+        body_->SetBodySID(0);
+        body_->SetBodyOffset(0);
+        if ((rc = WritePartition(body_, -1)) < 0)
+            return rc;
+    }
+    const bool keeps_body = group == SonyIndexGroup::kBodyIndex && !IsXavcMel(profile);
+    if (!keeps_body || !body_) {
+        if ((rc = NewBodyPartition(0)) < 0)
+            return rc;
+        partition_start_ = GetOutputPosition(output);
+    }
+    CBodyPartition* footer = body_;
+    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
+    footer->SetName("FooterPartition");
+    footer->SetBodySID(0);
+    footer->SetBodyOffset(0);
+    if (rip_owned_) {
+        if ((rc = footer->AddChild(rip_owned_.get())) < 0)
+            return rc;
+        rip_owned_.release();
+    }
+    if (group == SonyIndexGroup::kConstantSize && header_)
+        if (CIndexTable* t = header_->GetFirstIndexTable()) {
+            t->SetIndexDuration(total_edit_units_);
+            t->MarkChanged();
+        }
+    if (group == SonyIndexGroup::kBodyIndex) {
+        footer->SetIndexStartPosition(0, start);
+        footer->SetIndexDuration(0, edit_units_in_partition_);
+        const bool repeats = IsXavcMel(profile) || (profile == kProfileXdcamHd && settings_.mpeg2_label_v1 != 1);
+        if (repeats) {
+            footer->SetIndexSID(kSonyIndexSid);
+            rc = RepeatIndexInFooter(footer);
+        }
+    }
+    if (rc >= 0) {
+        partition_start_ = footer_offset_ = GetOutputPosition(output);
+        rc = WritePartition(footer, -1);
+    }
+    if (rc >= 0)
+        rc = FinalizeHeaderMetadata(header_);
+    if (rc >= 0 && !settings_.disable_update_partitions) {
+        bool updates = false;
+        engine_->Reservations().ForEachUpdate([&](mxf_meta_record&) {
+            updates = true;
+            return 0;
+        });
+        if (updates)
+            rc = ApplyMetadataUpdates(header_);
+    }
+    if (rc >= 0 && group == SonyIndexGroup::kPreAllocated && header_ &&
+        (profile == kProfileXavc4kIntra || profile == kProfileXavcSxsLongGop))
+        header_->FinalizeIndexTables();
+    if (rc >= 0)
+        rc = RewritePartitions();
+    TakeRepeatedIndexBack(footer);
+    essence_containers_->Clear();
+    return rc;
+}
