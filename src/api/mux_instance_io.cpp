@@ -64,13 +64,15 @@ void FinishFiles(mux_instance* inst, int abort)
     }
     if (inst->sticky_error)
         return;
-    if (int code = inst->muxer->Finish(); code != 0) {
+    // What the finish queued is written even when it fails: a file finished
+    // with a short index still reaches its output whole.
+    const int code = inst->muxer->Finish();
+    WriteOutputSamples(inst);
+    if (code != 0) {
         inst->callbacks.error_hook(inst->callbacks.context, "M432: Unable to finish the output files, code %d", code);
         ReportEngineError(inst, code);
         inst->sticky_error = 1;
-        return;
     }
-    WriteOutputSamples(inst);
 }
 
 }  // namespace

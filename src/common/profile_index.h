@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 enum MuxProfileIndex : uint32_t {
     kProfileNone = 0,
@@ -34,6 +35,14 @@ enum MuxProfileIndex : uint32_t {
     kProfileLast = kProfileAs11Hd,
 };
 
+// Whether the profile is one of the set.
+constexpr bool ProfileIn(uint32_t p, std::initializer_list<uint32_t> set)
+{
+    for (uint32_t q : set)
+        if (p == q)
+            return true;
+    return false;
+}
 // The XDCAM and XAVC profiles, 2 to 15.
 constexpr bool IsSonyProfile(uint32_t p)
 {

@@ -274,11 +274,11 @@ bool CMetadataReservations::HasReservations() const
     return !reservations_.empty();
 }
 
-mxf_meta_record* CMetadataReservations::FindLastReservation(uint32_t id)
+mxf_meta_record* CMetadataReservations::FindFirstReservation(uint32_t id)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    for (auto it = reservations_.rbegin(); it != reservations_.rend(); ++it)
-        if ((*it)->id == id)
-            return it->get();
+    for (auto& record : reservations_)
+        if (record->id == id)
+            return record.get();
     return nullptr;
 }

@@ -58,9 +58,10 @@ public:
         return Visit(updates_, visit);
     }
 
-    // The last reservation with this id, or null (the footer writers take
-    // the DM track of the last match).
-    mxf_meta_record* FindLastReservation(uint32_t id);
+    // The first reservation with this id, or null: of several reservations
+    // with one id, an update goes to the DM track of the first, the one the
+    // update search finds.
+    mxf_meta_record* FindFirstReservation(uint32_t id);
 
 private:
     struct RecordDeleter {

@@ -34,11 +34,6 @@ bool IsDropFrameRate(uint32_t num, uint32_t den)
     return den == 1001 && (num == 30000 || num == 60000);
 }
 
-bool ProfileIn(uint32_t p, std::initializer_list<uint32_t> set)
-{
-    return std::find(set.begin(), set.end(), p) != set.end();
-}
-
 // The video essence types a profile takes; false when the profile has no
 // rule for them.
 bool VideoTypeAllowed(uint32_t profile, uint32_t type)

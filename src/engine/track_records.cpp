@@ -15,14 +15,6 @@ constexpr uint32_t kStreamFlagFieldDominance = 0x2;
 constexpr uint32_t kStreamFlagSplitAudio = 0x80;
 constexpr uint32_t kStreamFlagContainerConstraint = 0x200;
 
-bool InSet(uint32_t profile, std::initializer_list<uint32_t> set)
-{
-    for (uint32_t p : set)
-        if (p == profile)
-            return true;
-    return false;
-}
-
 label_tail WithDVBytes(uint8_t b14, uint8_t b15)
 {
     label_tail t = kDVBase;
@@ -151,7 +143,7 @@ int AudioLabel(const mux_stream_info& s, const mux_engine_settings& settings, es
         out.label = kAes3P2Op1b;
         out.edit_rate_num = SampleRate(s);
         out.edit_rate_den = 1;
-    } else if (InSet(p, {4, 7, 21})) {
+    } else if (ProfileIn(p, {4, 7, 21})) {
         out.label = kAes3D10;
     } else if ((p >= kProfileGeneric && p <= kProfileXavcMelLongGop) || p == kProfileAs11Hd) {
         out.label = kAes3Frame;

@@ -11,6 +11,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +75,27 @@ std::string D10()
                              " -non_linear_quant 1 -flags +ildct+ilme -top 1 -f mpeg2video");
 }
 
+// 10-bit 4:2:2 H.264 1080, long GOP.
+std::string XavcLongGop(uint32_t frames)
+{
+    return MakeStream("xavc_long_gop", "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v " + std::to_string(frames) +
+                                           " -pix_fmt yuv422p10le -c:v libx264 -preset ultrafast -g 12 -crf 40 -f h264");
+}
+
+// AVC-Intra class 100, 1080 at 25.
+std::string AvcIntra100()
+{
+    return MakeStream("avci100", "-f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 3 -pix_fmt yuv422p10le"
+                                 " -c:v libx264 -x264-params avcintra-class=100 -f h264");
+}
+
+// 10-bit 4:2:2 H.264 2160p, every picture an IDR picture.
+std::string UhdIntra()
+{
+    return MakeStream("uhd_intra", "-f lavfi -i testsrc=size=3840x2160:rate=25 -frames:v 3 -pix_fmt yuv422p10le"
+                                   " -c:v libx264 -preset ultrafast -x264-params keyint=1 -crf 30 -f h264");
+}
+
 std::string Dv25()
 {
     return MakeStream("dv25", "-f lavfi -i testsrc2=size=720x576:rate=25 -frames:v 6 -pix_fmt yuv420p -c:v dvvideo -f dv");
@@ -102,6 +125,10 @@ struct Job {
     uint32_t samples_per_frame = 1920;
     uint32_t partition_limit = 0;
     uint16_t bits = 24;
+    uint32_t family = MXF_PROF_SONY_XDCAM;
+    bool video = true;
+    // Called after the instance is made, and after the run before it ends.
+    std::function<void(mux_instance*)> at_start{}, before_done{};
 };
 
 struct Result {
@@ -131,7 +158,7 @@ Result Mux(const Job& job, const Bytes& video, uint32_t frames)
     cb.error_hook = OnError;
     mxf_m_settings s;
     mxfMuxDefaults(&s, 0);
-    s.profile = MXF_PROF_SONY_XDCAM;
+    s.profile = job.family;
     s.mplex_type = job.mplex_type;
     s.framerate = job.framerate;
     s.operation_pattern = OPERATIONAL_PATTERN_OP1A;
@@ -142,6 +169,8 @@ Result Mux(const Job& job, const Bytes& video, uint32_t frames)
     mux_instance* inst = mxfMuxNew(&cb, nullptr, &s);
     if (!inst)
         return r;
+    if (job.at_start)
+        job.at_start(inst);
     const Bytes pcm = job.channels ? Pcm(job.channels, frames * job.samples_per_frame, job.bits / 8) : Bytes{};
     MemoryInput video_in(video), audio_in(pcm);
     stream_audio_format block{};
@@ -151,7 +180,7 @@ Result Mux(const Job& job, const Bytes& video, uint32_t frames)
     qd_stream_format_t format{};
     format.media_type = PCM;
     format.pbFormat = &block;
-    int rc = mxfMuxAddInputFileBS(inst, nullptr, &video_in.bs);
+    int rc = job.video ? mxfMuxAddInputFileBS(inst, nullptr, &video_in.bs) : 0;
     if (rc == 0 && job.channels) {
         rc = mxfMuxAddInputFileBS(inst, nullptr, &audio_in.bs);
         if (rc == 0)
@@ -162,6 +191,8 @@ Result Mux(const Job& job, const Bytes& video, uint32_t frames)
         rc = mxfMuxAddOutputStream(inst, nullptr, &out.bs);
     if (rc == 0)
         rc = mxfMux(inst);
+    if (rc == 0 && job.before_done)
+        job.before_done(inst);
     const int done = mxfMuxDone(inst, rc);
     mxfMuxFree(inst);
     r.rc = rc != 0 ? rc : done;
@@ -180,6 +211,16 @@ std::string Mediainfo(const std::string& path, const char* field)
     return v;
 }
 
+// The video's frame rate that ffprobe reads from the file.
+double ffprobe_rate(const std::string& path)
+{
+    const std::string r = Shell("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of default=nw=1:nk=1 '" + path + "'");
+    unsigned num = 0, den = 0;
+    if (std::sscanf(r.c_str(), "%u/%u", &num, &den) != 2 || den == 0)
+        return 0.0;
+    return static_cast<double>(num) / den;
+}
+
 // The file passes the structural reader; ffprobe finds the video's frames,
 // and the picture elements copied out equal the input.
 void CheckFile(const Result& r, const std::string& name, const std::string& input, const char* demuxer,
@@ -196,6 +237,13 @@ void CheckFile(const Result& r, const std::string& name, const std::string& inpu
     EXPECT_EQ(Shell("ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of default=nw=1:nk=1 '" +
                     path + "'"),
               std::to_string(frames) + "\n");
+    // The container's duration is that of the frames.
+    const std::string duration = Shell("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'");
+    const double rate = ffprobe_rate(path);
+    EXPECT_GT(rate, 0.0);
+    if (rate > 0.0) {
+        EXPECT_NEAR(std::atof(duration.c_str()), frames / rate, 0.5 / rate) << duration;
+    }
     const std::string copied = Shell("ffmpeg -v error -i '" + path + "' -map 0:v -c copy -f framemd5 - 2>/dev/null | grep -v '^#' | cut -d, -f5,6");
     const std::string expected = Shell(std::string("ffmpeg -v error -f ") + demuxer + " -i '" + input +
                                        "' -map 0:v -c copy -f framemd5 - 2>/dev/null | grep -v '^#' | cut -d, -f5,6");
@@ -251,6 +299,7 @@ TEST(SonyProfiles, ImxHeaderCarriesTheConstantSizeIndexOfBodySid2)
     EXPECT_EQ(file.segments[0].index_sid, 1u);
     EXPECT_EQ(file.segments[0].edit_unit_byte_count, 312832u);
     EXPECT_EQ(file.segments[0].duration, 6);
+    EXPECT_FALSE(file.segments[0].deltas.empty());
     EXPECT_EQ(Mediainfo(path, "General;%Format_Commercial_IfAny%"), "IMX 50");
     EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
     EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
@@ -310,6 +359,9 @@ TEST(SonyProfiles, XdcamHdFooterRepeatsTheIndexOfTheBodyPartitions)
     for (const auto& s : file.segments) {
         EXPECT_EQ(s.body_sid, 2u);
         EXPECT_EQ(s.index_sid, 1u);
+        // System item, picture in a slice of its own, then the sound.
+        EXPECT_EQ(s.deltas.size(), 4u);
+        EXPECT_EQ(s.slice_count, 1u);
         (s.partition == footer ? repeated : body).push_back(&s);
     }
     ASSERT_FALSE(body.empty());
@@ -331,6 +383,280 @@ TEST(SonyProfiles, XdcamHdFooterRepeatsTheIndexOfTheBodyPartitions)
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%"), "4:2:2@High");
     EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
     EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// XDCAM HD SxS with a user duration: the index of the announced 300 edit
+// units (segments of 240 and 60 at 25 frames per second) is written ahead
+// in the first body partition; a stream of 40 frames ends with one segment
+// of 40 entries in a partition of its first-written length.
+TEST(SonyProfiles, PreAllocatedBodyPartitionKeepsItsLengthForAShortStream)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    constexpr uint32_t kFrames = 40;
+    const std::string input = Hd422("25", kFrames);
+    Job job{MXF_MUX_TYPE_XDCAM_SXS_HD, FRAMERATE25, 0, 300, 0, 2, 1920};
+    job.bits = 16;
+    const Result r = Mux(job, ReadFile(input), kFrames);
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    mxfread::MxfFile file;
+    std::string path;
+    CheckFile(r, "sxs_hd", input, "mpegvideo", kFrames, true, file, &path);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(file.partitions.size(), 3u);
+    const auto& body = file.partitions[1];
+    EXPECT_EQ(body.body_sid, 2u);
+    EXPECT_EQ(body.index_sid, 1u);
+    ASSERT_EQ(file.segments.size(), 1u);
+    EXPECT_EQ(file.segments[0].partition, 1u);
+    EXPECT_EQ(file.segments[0].start, 0);
+    EXPECT_EQ(file.segments[0].duration, kFrames);
+    EXPECT_FALSE(file.segments[0].deltas.empty());
+    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
+    std::remove(path.c_str());
+}
+
+// More edit units than announced: the entries that do not fit the index
+// written ahead are left out, the file is finished, and the finish fails.
+TEST(SonyProfiles, PreAllocatedIndexTooSmallForTheStreamIsReported)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    constexpr uint32_t kFrames = 40;
+    const std::string input = Hd422("25", kFrames);
+    Job job{MXF_MUX_TYPE_XDCAM_SXS_HD, FRAMERATE25, 0, 10, 0, 2, 1920};
+    job.bits = 16;
+    const Result r = Mux(job, ReadFile(input), kFrames);
+    EXPECT_NE(r.rc, 0);
+    mxfread::MxfFile file;
+    ASSERT_EQ(mxfread::Parse(r.bytes, file), "");
+    ASSERT_FALSE(file.partitions.empty());
+    EXPECT_EQ(file.partitions.back().kind, 4);
+    EXPECT_EQ(file.partitions.front().status, 4);
+    ASSERT_EQ(file.segments.size(), 1u);
+    EXPECT_LT(file.segments[0].duration, kFrames);
+    EXPECT_GE(file.segments[0].duration, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// XAVC on SxS with a long-GOP stream becomes the XAVC long-GOP profile: with
+// a user duration of 1,000 at 25 frames per second its header carries the
+// index written ahead (segments of 240, 240, 240, 240 and 40 entries, padded
+// to a multiple of 524,288 bytes); after 500 edit units the 4th and 5th are
+// dropped, the 3rd holds 20, and the header keeps its length.
+TEST(SonyProfiles, XavcLongGopHeaderIndexWrittenAheadForTheUserDuration)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    constexpr uint32_t kFrames = 500;
+    const std::string input = XavcLongGop(kFrames);
+    const Result r = Mux({MXF_MUX_TYPE_XAVC_SXS, FRAMERATE25, 0, 1000, 0, 8}, ReadFile(input), kFrames);
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    mxfread::MxfFile file;
+    std::string path;
+    CheckFile(r, "xavc_long_gop", input, "h264", kFrames, true, file, &path);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& header = file.partitions.front();
+    EXPECT_EQ(header.body_sid, 2u);
+    EXPECT_EQ(header.index_sid, 1u);
+    EXPECT_EQ(header.index_byte_count % 524288, 0u);
+    EXPECT_NE(header.index_byte_count, 0u);
+    std::vector<int64_t> starts, durations;
+    for (const auto& s : file.segments) {
+        EXPECT_EQ(s.partition, 0u);
+        EXPECT_EQ(s.body_sid, 2u);
+        starts.push_back(s.start);
+        durations.push_back(s.duration);
+    }
+    EXPECT_EQ(starts, (std::vector<int64_t>{0, 240, 480}));
+    EXPECT_EQ(durations, (std::vector<int64_t>{240, 240, 20}));
+    EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2", 0), 0u);
+    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
+    std::remove(path.c_str());
+}
+
+// XAVC on SxS with AVC-Intra up to 1920 wide becomes XAVC HD intra, whose
+// header carries a constant-size index of BodySID 2.
+TEST(SonyProfiles, XavcIntraHdHeaderCarriesTheConstantSizeIndex)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    const std::string input = AvcIntra100();
+    const Result r = Mux({MXF_MUX_TYPE_XAVC_SXS, FRAMERATE25, 0, 0, 0, 2}, ReadFile(input), 3);
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    mxfread::MxfFile file;
+    std::string path;
+    CheckFile(r, "avci100", input, "h264", 3, true, file, &path);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(file.partitions.front().body_sid, 2u);
+    ASSERT_EQ(file.segments.size(), 1u);
+    EXPECT_EQ(file.segments[0].body_sid, 2u);
+    EXPECT_NE(file.segments[0].edit_unit_byte_count, 0u);
+    EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2 Intra", 0), 0u);
+    std::remove(path.c_str());
+}
+
+// XAVC on SxS without video stays at its entry profile, which no writer
+// takes: the mux fails.
+TEST(SonyProfiles, XavcSxsWithoutVideoIsRefused)
+{
+    Job job{MXF_MUX_TYPE_XAVC_SXS, FRAMERATE25, 0, 0, 0, 2};
+    job.video = false;
+    const Result r = Mux(job, {}, 5);
+    EXPECT_NE(r.rc, 0);
+    EXPECT_FALSE(r.errors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+const uint8_t kDarkKey[16] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
+                              0x0F, 0x7E, 0x51, 0x44, 0x4D, 0x58, 0x01, 0x01};
+
+// Whether the bytes hold the key followed by a BER length and the value.
+bool HoldsDarkPacket(const Bytes& bytes, const Bytes& value)
+{
+    for (size_t at = 0; at + 16 + 4 + value.size() <= bytes.size(); ++at)
+        if (std::equal(kDarkKey, kDarkKey + 16, bytes.begin() + static_cast<long>(at))) {
+            const size_t v = at + 16 + 4;
+            if (std::equal(value.begin(), value.end(), bytes.begin() + static_cast<long>(v)))
+                return true;
+        }
+    return false;
+}
+
+// A dark KLV packet reserved before the run and updated after it reaches the
+// rewritten header in place; with disable_update_partitions the output gets
+// no positioned write, and the packet keeps its first content.
+TEST(SonyProfiles, DarkMetadataUpdateReachesTheRewrittenHeader)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    const std::string input = Dv25();
+    const Bytes first(24, 0x41), second(24, 0x42);
+    for (uint8_t disable : {0, 1}) {
+        SCOPED_TRACE(disable ? "updates disabled" : "updates enabled");
+        Job job{MXF_MUX_TYPE_XDCAM_DV, FRAMERATE25, MXF_MUX_FLAG_EU_SIZE_1, 0, disable, 4, 1920, 0, 16};
+        job.at_start = [&](mux_instance* inst) {
+            mxf_reserve_meta_info info{};
+            info.type = MXF_META_DARK_KLV;
+            info.klv_key = kDarkKey;
+            info.size = static_cast<uint32_t>(first.size());
+            info.data = const_cast<uint8_t*>(first.data());
+            EXPECT_EQ(mxfMuxReserveMetadata(inst, &info), 0);
+        };
+        job.before_done = [&](mux_instance* inst) {
+            mxf_meta_bytes bytes{second.data(), static_cast<uint32_t>(second.size())};
+            mxf_update_meta_info info{};
+            info.data = &bytes;
+            info.size = sizeof bytes;
+            EXPECT_EQ(mxfMuxUpdateMetadata(inst, &info), 0);
+        };
+        const Result r = Mux(job, ReadFile(input), 6);
+        ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+        mxfread::MxfFile file;
+        ASSERT_EQ(mxfread::Parse(r.bytes, file), "");
+        mxfread::CheckOptions options;
+        options.expect_rip = false;
+        options.expect_final_rewrite = !disable;
+        const std::vector<std::string> problems = mxfread::Check(r.bytes, file, options);
+        // Not rewritten, the header's constant-size index keeps the open
+        // duration of its first write: the reader finds more essence than it
+        // describes, and nothing else.
+        EXPECT_EQ(problems.size(), disable ? 1u : 0u);
+        if (disable && !problems.empty()) {
+            EXPECT_NE(problems[0].find("for the constant edit-unit size"), std::string::npos) << problems[0];
+        }
+        if (disable) {
+            EXPECT_EQ(r.rewrites, 0);
+            EXPECT_TRUE(HoldsDarkPacket(r.bytes, first));
+        } else {
+            EXPECT_GT(r.rewrites, 0);
+            EXPECT_TRUE(HoldsDarkPacket(r.bytes, second));
+            EXPECT_FALSE(HoldsDarkPacket(r.bytes, first));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// XAVC with multiple essence location and AVC-Intra 1080: index segments in
+// the body partitions (a partition limit of 1 cuts at every picture); the
+// last partition, holding edit units at the end, is written with BodySID 0
+// before a footer that repeats every segment.
+TEST(SonyProfiles, XavcMelLastPartitionCarriesTheLastIndexWithBodySid0)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    const std::string input = AvcIntra100();
+    const Result r = Mux({MXF_MUX_TYPE_XAVC_MEL, FRAMERATE25, 0, 0, 0, 2, 1920, 1}, ReadFile(input), 3);
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    mxfread::MxfFile file;
+    std::string path;
+    CheckFile(r, "xavc_mel", input, "h264", 3, true, file, &path);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto& parts = file.partitions;
+    ASSERT_GE(parts.size(), 4u);
+    const size_t footer = parts.size() - 1, last = footer - 1;
+    EXPECT_EQ(parts[1].body_sid, 2u);
+    EXPECT_EQ(parts[last].kind, 3);
+    EXPECT_EQ(parts[last].body_sid, 0u);
+    EXPECT_EQ(parts[last].index_sid, 1u);
+    EXPECT_EQ(parts[last].essence_bytes, 0u);
+    size_t outside = 0, repeated = 0;
+    int64_t covered = 0;
+    for (const auto& s : file.segments) {
+        EXPECT_EQ(s.body_sid, 2u);
+        if (s.partition == footer) {
+            ++repeated;
+        } else {
+            ++outside;
+            covered += s.duration;
+        }
+    }
+    EXPECT_EQ(covered, 3);
+    EXPECT_EQ(repeated, outside);
+    EXPECT_EQ(file.segments.back().partition, footer);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// XAVC on SxS with intra pictures wider than 1920 becomes XAVC 4K intra;
+// without a user duration its index goes into the body partition, which
+// becomes the footer and keeps its segment.
+TEST(SonyProfiles, Xavc4kIntraIndexesItsBodyPartitionInTheFooter)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    const std::string input = UhdIntra();
+    const Result r = Mux({MXF_MUX_TYPE_XAVC_SXS, FRAMERATE25, 0, 0, 0, 2}, ReadFile(input), 3);
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    mxfread::MxfFile file;
+    std::string path;
+    CheckFile(r, "xavc_4k", input, "h264", 3, true, file, &path);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(file.partitions.size(), 3u);
+    EXPECT_EQ(file.partitions[1].body_sid, 2u);
+    ASSERT_EQ(file.segments.size(), 1u);
+    EXPECT_EQ(file.segments[0].partition, 2u);
+    EXPECT_EQ(file.segments[0].body_sid, 2u);
+    EXPECT_EQ(file.segments[0].entries.size(), 3u);
+    EXPECT_EQ(Mediainfo(path, "Video;%Width%"), "3840");
+    EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2", 0), 0u);
     std::remove(path.c_str());
 }
 

@@ -260,8 +260,9 @@ TEST(MetaReservations, UpdatesFindTheFirstReservationAndCopyTheirContent)
     ASSERT_EQ(updates[0]->data_copy_size, 3u);
     EXPECT_EQ(updates[0]->data_copy[0], 9);
     EXPECT_EQ(updates[0]->payload, nullptr);
-    EXPECT_EQ(store.FindLastReservation(5)->type, 2u);
-    EXPECT_EQ(store.FindLastReservation(6), nullptr);
+    // The footers' look-up finds the same reservation as the update search.
+    EXPECT_EQ(store.FindFirstReservation(5)->type, 1u);
+    EXPECT_EQ(store.FindFirstReservation(6), nullptr);
 }
 
 TEST(MetaReservations, UpdateErrors)

@@ -52,6 +52,10 @@ mux_partition_rule PartitionRule(uint32_t essence_type, uint32_t rate_numerator)
 bool PartitionCutDue(const mux_partition_rule& rule, uint32_t partition_limit, uint32_t step,
                      uint64_t in_partition);
 
+// Sound samples of one edit unit at a packed edit rate (numerator low,
+// denominator high); 0 for rates without a fixed count.
+uint32_t SoundSamplesPerEditUnit(uint64_t packed_rate);
+
 // Key of a track in a file's track maps. Tracks are walked grouped by
 // track-number base, then by stream track id, then by channel; the ordinal
 // (tracks of the same kind already in the map) keeps tracks apart that agree
@@ -211,12 +215,19 @@ protected:
     // label where it belongs.
     int AddEssenceContainers(CBasePartition* partition);
     int BuildDeltaEntries(CIndexTable* segment, CEditUnit* eu);
+    // The delta entries of a segment from the track formats, before any
+    // edit unit exists: system item with its fill, the picture in a slice
+    // of its own, each sound track's element, each ANC track's element.
+    int BuildDeltaEntriesFromTracks(CIndexTable* segment, bool reordered);
     // Measures, serialises and queues one object; offset -1 appends.
     int WriteObject(CKLVObject* object, int64_t offset);
     // First write (offset -1) or rewrite (offset ThisPartition) of a
     // partition with the fill its profile asks for.
     int WritePartition(CBasePartition* partition, int64_t offset);
     int WriteBodyPartition();
+    // The partition becomes the footer: footer pack key and name, BodySID 0,
+    // BodyOffset 0, the random index pack as its last child.
+    int MakeFooter(CBodyPartition* footer);
     int WriteIndexPartitionIfPending();
     // Takes the partition into the list; it stays owned there.
     int AdoptPartition(std::unique_ptr<CBasePartition> partition);

@@ -308,7 +308,7 @@ int CMXFFile::ApplyMetadataUpdates(CBasePartition* header)
     int rc = store.ForEachUpdate([&](mxf_meta_record& update) -> int {
         if (update.type == 1 || update.type == 2)
             return md->UpdateReservedMetadata(&update);
-        if (mxf_meta_record* reservation = store.FindLastReservation(update.id))
+        if (mxf_meta_record* reservation = store.FindFirstReservation(update.id))
             update.dm_track = reservation->dm_track;
         return md->UpdateDescriptiveMetadata(&update);
     });

@@ -3,7 +3,6 @@
 // partitions' index segments, and the finish.
 #include "engine/writers/mxf_file_sony.h"
 
-#include <initializer_list>
 #include <new>
 
 #include "common/error_codes.h"
@@ -22,14 +21,6 @@ namespace {
 // BodySID of the essence and of the index segments in these files.
 constexpr uint32_t kSonyBodySid = 2;
 constexpr uint32_t kSonyIndexSid = 1;
-
-bool ProfileIn(uint32_t p, std::initializer_list<uint32_t> set)
-{
-    for (uint32_t q : set)
-        if (p == q)
-            return true;
-    return false;
-}
 
 bool IsXavcMel(uint32_t p)
 {
@@ -116,7 +107,9 @@ int CMXFFileSony::WriteHeader()
         header_pending_ = 1;
         return 0;
     }
-    if ((rc = WritePartition(header_, -1)) < 0)
+    // The header that carries the index written ahead is written with it.
+    const bool header_carries_index = group == SonyIndexGroup::kPreAllocated && IndexingPartition() == header_;
+    if (!header_carries_index && (rc = WritePartition(header_, -1)) < 0)
         return rc;
     if (group == SonyIndexGroup::kBodyIndex) {
         if ((rc = NewBodyPartition(kSonyBodySid)) < 0)
@@ -126,7 +119,85 @@ int CMXFFileSony::WriteHeader()
             return rc;
         return NewBodyPartition(kSonyBodySid);
     }
+    if (group == SonyIndexGroup::kPreAllocated)
+        return WritePreAllocatedIndex();
     return 0;
+}
+
+int CMXFFileSony::WritePreAllocatedIndex()
+{
+    const uint32_t profile = Profile();
+    int rc = 0;
+    CBasePartition* partition = header_;
+    if (IndexingPartition() == header_) {
+        header_->SetBodySID(kSonyBodySid);
+        header_->SetIndexSID(kSonyIndexSid);
+    } else {
+        if ((rc = NewBodyPartition(kSonyBodySid)) < 0)
+            return rc;
+        partition = body_;
+    }
+    const bool reordered = profile == kProfileXdcamSxsHd || profile == kProfileXavcSxsLongGop;
+    edit_units_in_partition_ = 0;
+    IndexEntry blank;
+    for (uint64_t i = 0; i < user_duration_; ++i) {
+        if (!partition->GetLastIndexTable()) {
+            if ((rc = partition->AddIndexTable(kSonyIndexSid, kSonyBodySid)) < 0)
+                return rc;
+            if ((rc = partition->GetLastIndexTable()->CreateIndexEntryArray()) < 0)
+                return rc;
+        } else if ((rc = StartIndexSegmentIfFull(partition)) < 0) {
+            return rc;
+        }
+        CIndexTable* segment = partition->GetLastIndexTable();
+        const CDeltaEntryArray* deltas = segment->GetDeltaEntryArray();
+        if (!deltas || deltas->GetEntries().empty()) {
+            if ((rc = BuildDeltaEntriesFromTracks(segment, reordered)) < 0)
+                return rc;
+            try {
+                blank.slice_offsets.assign(segment->GetSliceCount(), 0);
+            } catch (const std::bad_alloc&) {
+                return MUX_E_NO_MEMORY;
+            }
+        }
+        if ((rc = segment->AddIndexEntry(blank)) < 0)
+            return rc;
+        ++edit_units_in_partition_;
+    }
+    if (CIndexTable* last = partition->GetLastIndexTable())
+        last->SetIndexDuration(edit_units_in_partition_);
+    if ((rc = WritePartition(partition, -1)) < 0)
+        return rc;
+    preallocated_ = partition;
+    partition_start_ = GetOutputPosition(context_->output_index);
+    // The length as written; the final rewrite fills up to it.
+    const uint64_t written = partition->GetIndexTablesSize();
+    for (uint32_t i = 0; i < partition->GetIndexTableCount(); ++i) {
+        CIndexTable* segment = partition->GetIndexTable(i);
+        CIndexEntryArray* entries = segment->GetIndexEntryArray();
+        if (!entries)
+            return MUX_E_NO_MEMORY;
+        entries->GetEntries().clear();
+        segment->DropDeltaEntries();
+    }
+    edit_units_in_partition_ = 0;
+    partition->SetReservedIndexSize(static_cast<uint32_t>(written));
+    return 0;
+}
+
+bool CMXFFileSony::PreAllocatedIndexFits()
+{
+    CBasePartition* partition = preallocated_;
+    if (!partition)
+        return true;
+    const uint64_t x = partition->GetIndexTablesSize();
+    uint64_t room = partition->GetReservedIndexSize();
+    if (partition == header_) {
+        constexpr uint64_t kGrid = 0x80000;
+        room = (room + kGrid - 1) / kGrid * kGrid;
+    }
+    const uint64_t smallest_fill = kKLVKeyLength + context_->layout->ber_length_size;
+    return x == room || (x < room && room - x >= smallest_fill);
 }
 
 CBasePartition* CMXFFileSony::IndexingPartition() const
@@ -158,16 +229,20 @@ CIndexTable* CMXFFileSony::EntrySegment(int* rc)
         segment = partition->GetLastIndexTable();
     }
     if (!segment) {
+        CIndexTable* previous = partition->GetLastIndexTable();
         if ((*rc = partition->AddIndexTable(kSonyIndexSid, kSonyBodySid)) < 0)
             return nullptr;
         segment = partition->GetLastIndexTable();
+        // Past the announced duration the segment continues the index.
+        if (previous && Group() == SonyIndexGroup::kPreAllocated)
+            segment->SetIndexStartPosition(previous->GetIndexStartPosition() + previous->GetIndexDuration());
     }
     return segment;
 }
 
 int CMXFFileSony::AddIndexEntry(const IndexEntry& entry, mux_track_info*)
 {
-    if (Group() == SonyIndexGroup::kNone)
+    if (Group() == SonyIndexGroup::kNone || index_overflow_)
         return 0;
     int rc = 0;
     CIndexTable* segment = EntrySegment(&rc);
@@ -183,7 +258,14 @@ int CMXFFileSony::AddIndexEntry(const IndexEntry& entry, mux_track_info*)
             return rc;
         segment = partition->GetLastIndexTable();
     }
-    return segment->AddIndexEntry(entry);
+    if ((rc = segment->AddIndexEntry(entry)) < 0 || Group() != SonyIndexGroup::kPreAllocated)
+        return rc;
+    if (!PreAllocatedIndexFits()) {
+        // Left out: the rewrite would not fit the space written ahead.
+        segment->GetIndexEntryArray()->GetEntries().pop_back();
+        index_overflow_ = true;
+    }
+    return 0;
 }
 
 int CMXFFileSony::PrepareDeltaEntries(CEditUnit* eu)
@@ -228,8 +310,27 @@ int CMXFFileSony::GetSliceOffsets(IndexEntry& entry, CEditUnit* eu)
     return 0;
 }
 
-int CMXFFileSony::StartIndexSegmentIfFull(CBasePartition*)
+int CMXFFileSony::StartIndexSegmentIfFull(CBasePartition* partition)
 {
+    if (!partition || !context_)
+        return MUX_E_BAD_PARAMETER;
+    const uint32_t d = SonyPartitionLength(static_cast<uint32_t>(context_->edit_rate));
+    if (edit_units_in_partition_ < d)
+        return 0;
+    CIndexTable* last = partition->GetLastIndexTable();
+    if (!last)
+        return MUX_E_NO_MEMORY;
+    last->SetIndexDuration(d);
+    const uint64_t start = last->GetIndexStartPosition() + d;
+    int rc = partition->AddIndexTable(kSonyIndexSid, kSonyBodySid);
+    if (rc < 0)
+        return rc;
+    CIndexTable* next = partition->GetLastIndexTable();
+    if ((rc = next->CreateIndexEntryArray()) < 0)
+        return rc;
+    next->SetIndexStartPosition(start);
+    next->ReserveIndexEntries(d);
+    edit_units_in_partition_ = 0;
     return 0;
 }
 
@@ -296,15 +397,8 @@ int CMXFFileSony::WriteFooter()
         partition_start_ = GetOutputPosition(output);
     }
     CBodyPartition* footer = body_;
-    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
-    footer->SetName("FooterPartition");
-    footer->SetBodySID(0);
-    footer->SetBodyOffset(0);
-    if (rip_owned_) {
-        if ((rc = footer->AddChild(rip_owned_.get())) < 0)
-            return rc;
-        rip_owned_.release();
-    }
+    if ((rc = MakeFooter(footer)) < 0)
+        return rc;
     if (group == SonyIndexGroup::kConstantSize && header_)
         if (CIndexTable* t = header_->GetFirstIndexTable()) {
             t->SetIndexDuration(total_edit_units_);
@@ -334,12 +428,15 @@ int CMXFFileSony::WriteFooter()
         if (updates)
             rc = ApplyMetadataUpdates(header_);
     }
-    if (rc >= 0 && group == SonyIndexGroup::kPreAllocated && header_ &&
-        (profile == kProfileXavc4kIntra || profile == kProfileXavcSxsLongGop))
-        header_->FinalizeIndexTables();
+    // The index written ahead keeps the segments that received entries,
+    // each as long as its entries.
+    if (rc >= 0 && preallocated_)
+        preallocated_->FinalizeIndexTables();
     if (rc >= 0)
         rc = RewritePartitions();
     TakeRepeatedIndexBack(footer);
     essence_containers_->Clear();
+    if (rc >= 0 && index_overflow_)
+        rc = MUX_E_BAD_VALUE;
     return rc;
 }

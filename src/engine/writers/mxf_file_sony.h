@@ -58,6 +58,17 @@ private:
     int RepeatIndexInFooter(CBasePartition* footer);
     void TakeRepeatedIndexBack(CBasePartition* footer);
 
+    // The index written ahead for the user duration (pre-allocated group).
+    int WritePreAllocatedIndex();
+    // True while the pre-allocated partition's index still fits the length
+    // it was first written with.
+    bool PreAllocatedIndexFits();
+
+    // The partition holding the pre-allocated index, once written.
+    CBasePartition* preallocated_ = nullptr;
+    // Set when an edit unit's entry did not fit the pre-allocated index; the
+    // entries from there on are left out and the finish reports it.
+    bool index_overflow_ = false;
     // Segments of earlier partitions linked into the footer while it is
     // written and rewritten; they belong to their own partitions.
     std::vector<CIndexTable*> repeated_;

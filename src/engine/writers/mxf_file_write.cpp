@@ -251,13 +251,18 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
                 fill_ber = 1;  // 17 to 19 bytes: a one-byte length
         }
         partition->SetIndexByteCount(reserved);
-    } else if (IsAs11Profile(profile) && partition->GetIndexTableCount() != 0) {
+    } else if ((IsAs11Profile(profile) || partition->GetReservedIndexSize() != 0) &&
+               partition->GetIndexTableCount() != 0) {
         const uint64_t x = partition->GetIndexTablesSize();
         const uint64_t v = std::max<uint64_t>(partition->GetReservedIndexSize(), x);
         const uint64_t grid = std::max<uint64_t>(layout->kag, kKLVKeyLength + ber);
         fill = PartitionFillLength(v, x, grid, ber);
         partition->SetIndexByteCount(x + fill);
     }
+    // A partition whose fill follows its reserved index size keeps its
+    // length through that fill alone.
+    if (partition->GetReservedIndexSize() != 0)
+        partition->ForgetFirstWrittenLength();
     // A rewrite keeps the length of the first write; the partition pads
     // itself up to it.
     const uint64_t first_length = partition->GetFirstWrittenLength();

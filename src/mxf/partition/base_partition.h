@@ -97,6 +97,9 @@ public:
     // it, so that a rewrite may grow into that room (the partition pads
     // itself up to the first length).
     void SetFirstWrittenLength(uint64_t length) { firstWrittenLength_ = length; }
+    // A partition whose writer pads it with a fill of its own to a fixed
+    // total no longer pads itself up to its first-written length.
+    void ForgetFirstWrittenLength() { firstWrittenLength_ = 0; }
 
 protected:
     // A keyless container named name whose first child is a pack with the

@@ -97,6 +97,12 @@ public:
     // with zeroed ones); the duration becomes n.
     void SetIndexDuration(uint64_t n);
     int CreateDeltaEntryArray();
+    // Drops the delta entry array; the next build starts a new one at slice 0.
+    void DropDeltaEntries()
+    {
+        deltas_.reset();
+        changed_ = true;
+    }
     int CreateIndexEntryArray();
     void ReserveIndexEntries(uint32_t n);
     void SetSliceCount(uint8_t sliceCount);
