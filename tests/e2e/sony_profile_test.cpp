@@ -6,7 +6,6 @@
 // sizes and SIDs are worked out from the profiles' layouts.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -21,6 +20,7 @@
 #include "../api/memory_input.h"
 #include "../api/memory_output.h"
 #include "../engine/external_tools.h"
+#include "e2e_streams.h"
 #include "../engine/mxf_structure_reader.h"
 #include "qd_mux_mxf.h"
 
@@ -29,30 +29,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using e2e::ReadFile;
 using e2e::Shell;
+using e2e::TempDir;
 using e2e::WriteFile;
 
-std::string TempDir()
+// A stream made by ffmpeg from a test source, kept for the run.
+std::string MakeStream(const std::string& name, const std::string& arguments)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp");
-}
-
-// A stream made by ffmpeg from a test source, kept for the run under a name
-// holding a digest of the command.
-std::string MakeStream(const std::string& name, const std::string& command)
-{
-    const std::string dir = TempDir() + "/qd_sony_streams_" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(command));
-    const std::string path = dir + "/" + name + "_" + digest + ".es";
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || st.st_size == 0) {
-        const std::string tmp = path + "." + std::to_string(getpid());
-        Shell("ffmpeg -v error -y " + command + " '" + tmp + "' 2>&1");
-        std::rename(tmp.c_str(), path.c_str());
-    }
-    return path;
+    return e2e::CachedStream("qd_sony_streams", name, arguments);
 }
 
 // MPEG-2 4:2:2 1080i at 50 Mbit/s, long GOP (XDCAM HD422).
@@ -101,18 +84,10 @@ std::string Dv25()
     return MakeStream("dv25", "-f lavfi -i testsrc2=size=720x576:rate=25 -frames:v 6 -pix_fmt yuv420p -c:v dvvideo -f dv");
 }
 
-// 24-bit PCM that changes every byte.
+// PCM that changes every byte.
 Bytes Pcm(uint32_t channels, uint32_t samples, uint32_t bytes)
 {
-    Bytes b(static_cast<size_t>(samples) * channels * bytes);
-    uint32_t x = 0x9E3779B9u + channels;
-    for (auto& byte : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        byte = static_cast<uint8_t>(x >> 24);
-    }
-    return b;
+    return e2e::ChangingBytes(static_cast<size_t>(samples) * channels * bytes, 0x9E3779B9u + channels);
 }
 
 struct Job {

@@ -12,9 +12,6 @@
 // Each row is a test of its own, so that ctest runs them side by side.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +27,7 @@
 #include "../api/memory_input.h"
 #include "../api/memory_output.h"
 #include "../engine/external_tools.h"
+#include "e2e_streams.h"
 #include "../engine/mxf_structure_reader.h"
 #include "qd_mux_mxf.h"
 
@@ -38,6 +36,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using e2e::ReadFile;
 using e2e::Shell;
+using e2e::TempDir;
 using e2e::WriteFile;
 
 constexpr uint32_t kFrames = 250;
@@ -115,37 +114,13 @@ bool HaveTools()
     return e2e::HaveTool("ffmpeg") && e2e::HaveTool("gst-launch-1.0");
 }
 
-std::string TempDir()
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp");
-}
-
 // The stream of a kind, made once and shared by the test processes that
-// run side by side: the first one makes it under a lock, the others wait.
+// run side by side.
 std::string StreamFile(const Video& v)
 {
-    const std::string dir = TempDir() + "/qd_e2e_streams_" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    const std::string command = "ffmpeg -v error -y -f lavfi -i " + std::string(v.source) + " -frames:v " +
-                                std::to_string(v.frames) + " " + v.encode;
-    // The name holds a digest of the command: a changed command makes a new stream.
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(command));
-    const std::string path = dir + "/" + v.name + "_" + digest + ".es";
-    const int lock = open((path + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
-    if (lock < 0)
-        return "";
-    flock(lock, LOCK_EX);
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || st.st_size == 0) {
-        const std::string tmp = path + ".tmp";
-        Shell(command + " '" + tmp + "' 2>&1");
-        std::rename(tmp.c_str(), path.c_str());
-    }
-    flock(lock, LOCK_UN);
-    close(lock);
-    return path;
+    return e2e::CachedStream("qd_e2e_streams", v.name,
+                             "-f lavfi -i " + std::string(v.source) + " -frames:v " + std::to_string(v.frames) + " " +
+                                 v.encode);
 }
 
 // "size,md5" of every packet ffmpeg reads with -c copy, one line each.
@@ -163,15 +138,7 @@ size_t Lines(const std::string& text)
 // PCM that changes every byte: a misplaced block shows.
 Bytes Pcm(uint32_t channels, uint32_t frames = kFrames)
 {
-    Bytes b(static_cast<size_t>(frames) * kSamplesPerFrame * channels * 3);
-    uint32_t x = 0x2545F491u + channels;
-    for (auto& byte : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        byte = static_cast<uint8_t>(x >> 24);
-    }
-    return b;
+    return e2e::ChangingBytes(static_cast<size_t>(frames) * kSamplesPerFrame * channels * 3, 0x2545F491u + channels);
 }
 
 // One channel of interleaved 24-bit PCM.

@@ -215,6 +215,8 @@ protected:
     // label where it belongs.
     int AddEssenceContainers(CBasePartition* partition);
     int BuildDeltaEntries(CIndexTable* segment, CEditUnit* eu);
+    // Appends the running sums of the edit unit's first `slices` slices.
+    static int AppendSliceOffsets(IndexEntry& entry, CEditUnit* eu, uint32_t slices);
     // The delta entries of a segment from the track formats, before any
     // edit unit exists: system item with its fill, the picture in a slice
     // of its own, each sound track's element, each ANC track's element.

@@ -185,6 +185,11 @@ int CMXFFile::GetSliceOffsets(IndexEntry& entry, CEditUnit* eu)
     if (!context_->index_per_edit_unit && header_)
         if (CIndexTable* t = header_->GetFirstIndexTable())
             slices = t->GetSliceCount();
+    return AppendSliceOffsets(entry, eu, slices);
+}
+
+int CMXFFile::AppendSliceOffsets(IndexEntry& entry, CEditUnit* eu, uint32_t slices)
+{
     uint64_t sum = 0;
     try {
         for (uint32_t s = 0; s < slices; ++s) {

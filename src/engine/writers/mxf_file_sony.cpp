@@ -298,16 +298,7 @@ int CMXFFileSony::GetSliceOffsets(IndexEntry& entry, CEditUnit* eu)
     if (CBasePartition* partition = IndexingPartition())
         if (CIndexTable* segment = partition->GetLastIndexTable())
             slices = segment->GetSliceCount();
-    uint64_t sum = 0;
-    try {
-        for (uint32_t s = 0; s < slices; ++s) {
-            sum += eu->GetSliceSize(s);
-            entry.slice_offsets.push_back(static_cast<uint32_t>(sum));
-        }
-    } catch (const std::bad_alloc&) {
-        return MUX_E_NO_MEMORY;
-    }
-    return 0;
+    return AppendSliceOffsets(entry, eu, slices);
 }
 
 int CMXFFileSony::StartIndexSegmentIfFull(CBasePartition* partition)
