@@ -227,6 +227,9 @@ protected:
     // partition with the fill its profile asks for.
     int WritePartition(CBasePartition* partition, int64_t offset);
     int WriteBodyPartition();
+    // A file of constant edit-unit size that received no edit unit still
+    // gets its header, with an empty index (and its clip element).
+    int WritePendingHeader();
     // The partition becomes the footer: footer pack key and name, BodySID 0,
     // BodyOffset 0, the random index pack as its last child.
     int MakeFooter(CBodyPartition* footer);

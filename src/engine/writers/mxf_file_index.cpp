@@ -209,18 +209,8 @@ int CMXFFile::WriteFooter()
     const uint32_t output = context_->output_index;
     const uint32_t profile = Profile();
     int rc = 0;
-    // A file of constant edit-unit size that received no edit unit still
-    // gets its header, with an empty index.
-    if (header_pending_ && header_) {
-        if ((rc = WritePartition(header_, -1)) < 0)
-            return rc;
-        header_pending_ = 0;
-        if (clip_) {
-            clip_->SetOffset(GetOutputPosition(output));
-            if ((rc = WriteObject(clip_.get(), -1)) < 0)
-                return rc;
-        }
-    }
+    if ((rc = WritePendingHeader()) < 0)
+        return rc;
     const bool constant_size = !context_->index_per_edit_unit;
     if ((constant_size && (profile == kProfileGeneric || IsAs11Profile(profile))) || !body_) {
         if ((rc = NewBodyPartition(0)) < 0)
@@ -276,6 +266,21 @@ int CMXFFile::CloseWithFooter(CBodyPartition* footer)
     }
     essence_containers_->Clear();
     return 0;
+}
+
+int CMXFFile::WritePendingHeader()
+{
+    if (!header_pending_ || !header_)
+        return 0;
+    int rc = WritePartition(header_, -1);
+    if (rc < 0)
+        return rc;
+    header_pending_ = 0;
+    if (clip_) {
+        clip_->SetOffset(GetOutputPosition(context_->output_index));
+        rc = WriteObject(clip_.get(), -1);
+    }
+    return rc;
 }
 
 int CMXFFile::MakeFooter(CBodyPartition* footer)

@@ -365,13 +365,8 @@ int CMXFFileSony::WriteFooter()
     const uint32_t profile = Profile();
     const SonyIndexGroup group = Group();
     int rc = 0;
-    // A file of constant edit-unit size that received no edit unit still
-    // gets its header, with an empty index.
-    if (header_pending_ && header_) {
-        if ((rc = WritePartition(header_, -1)) < 0)
-            return rc;
-        header_pending_ = 0;
-    }
+    if ((rc = WritePendingHeader()) < 0)
+        return rc;
     const uint64_t start = total_edit_units_ - edit_units_in_partition_;
     if (group == SonyIndexGroup::kBodyIndex && IsXavcMel(profile) && body_ && edit_units_in_partition_ != 0) {
         body_->SetIndexStartPosition(0, start);
