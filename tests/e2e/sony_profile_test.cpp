@@ -636,3 +636,39 @@ TEST(SonyProfiles, Xavc4kIntraIndexesItsBodyPartitionInTheFooter)
 }
 
 }  // namespace
+
+namespace {
+
+// Until the end, the tracks last the announced duration: a file whose
+// partitions are not updated keeps the header of its first write, whose
+// Duration properties (local tag 02.02, 8 bytes) hold the 300 frames
+// announced for a stream of 40; the updated file holds 40.
+size_t CountDurations(const Bytes& bytes, uint64_t duration)
+{
+    uint8_t item[12] = {0x02, 0x02, 0x00, 0x08};
+    for (int i = 0; i < 8; ++i)
+        item[4 + i] = static_cast<uint8_t>(duration >> (56 - 8 * i));
+    size_t n = 0;
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), item, item + 12)) != bytes.end(); ++it)
+        ++n;
+    return n;
+}
+
+TEST(SonyProfiles, HeaderAnnouncesTheUserDurationUntilTheEnd)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    constexpr uint32_t kFrames = 40;
+    const std::string input = Hd422("25", kFrames);
+    for (uint8_t disable : {1, 0}) {
+        SCOPED_TRACE(disable ? "updates disabled" : "updates enabled");
+        Job job{MXF_MUX_TYPE_XDCAM_SXS_HD, FRAMERATE25, 0, 300, disable, 2, 1920};
+        job.bits = 16;
+        const Result r = Mux(job, ReadFile(input), kFrames);
+        ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+        EXPECT_EQ(CountDurations(r.bytes, 300) != 0, disable != 0);
+        EXPECT_EQ(CountDurations(r.bytes, kFrames) != 0, disable == 0);
+    }
+}
+
+}  // namespace

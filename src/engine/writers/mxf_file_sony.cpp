@@ -11,8 +11,11 @@
 #include "engine/writers/mxf_file_host.h"
 #include "engine/writers/sony_edit_unit_sizes.h"
 #include "mxf/klv/key_dictionary.h"
+#include "mxf/metadata/header_metadata.h"
+#include "mxf/metadata/package_set.h"
 #include "mxf/partition/base_partition.h"
 #include "mxf/partition/edit_unit.h"
+#include "mxf/partition/header_partition.h"
 #include "mxf/partition/index_table.h"
 #include "mxf/partition/random_index_pack.h"
 
@@ -76,6 +79,19 @@ int CMXFFileSony::BuildHeaderMetadata(CBasePartition* header)
     int rc = CMXFFile::BuildHeaderMetadata(header);
     if (rc < 0)
         return rc;
+    // Until the end, the tracks last the announced duration.
+    if (user_duration_ > 0) {
+        auto* h = dynamic_cast<CHeaderPartition*>(header);
+        CHeaderMetadata* md = h ? h->GetHeaderMetadata() : nullptr;
+        if (!md)
+            return MUX_E_NO_MEMORY;
+        for (const auto& [key, t] : tracks_) {
+            if (CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get()))
+                mp->SetTrackDuration(user_duration_, -1);
+            if (CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get()))
+                fp->SetTrackDuration(user_duration_, -1);
+        }
+    }
     if (group == SonyIndexGroup::kConstantSize)
         if (CIndexTable* segment = header->GetFirstIndexTable()) {
             header->SetBodySID(kSonyBodySid);
