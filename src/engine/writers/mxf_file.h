@@ -230,9 +230,6 @@ protected:
     // A file of constant edit-unit size that received no edit unit still
     // gets its header, with an empty index (and its clip element).
     int WritePendingHeader();
-    // The partition becomes the footer: footer pack key and name, BodySID 0,
-    // BodyOffset 0, the random index pack as its last child.
-    int MakeFooter(CBodyPartition* footer);
     int WriteIndexPartitionIfPending();
     // Takes the partition into the list; it stays owned there.
     int AdoptPartition(std::unique_ptr<CBasePartition> partition);

@@ -283,22 +283,6 @@ int CMXFFile::WritePendingHeader()
     return rc;
 }
 
-int CMXFFile::MakeFooter(CBodyPartition* footer)
-{
-    if (!footer)
-        return MUX_E_BAD_PARAMETER;
-    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
-    footer->SetName("FooterPartition");
-    footer->SetBodySID(0);
-    footer->SetBodyOffset(0);
-    if (rip_owned_) {
-        if (const int rc = footer->AddChild(rip_owned_.get()); rc < 0)
-            return rc;
-        rip_owned_.release();
-    }
-    return 0;
-}
-
 int CMXFFile::RewritePartitions()
 {
     if (settings_.disable_update_partitions)
