@@ -719,10 +719,12 @@ int CMuxerEngine::WriteClip()
             } else {
                 return MUX_E_NOT_IMPLEMENTED;
             }
-            file->AddEditUnits(output, units);
+            // Each file's material package carries the tracks of every
+            // substream: the one routed here is found by its stream and channel.
+            file->AddEditUnits(sid + 1, channel, units);
             for (auto& [other_output, other] : files_)
                 if (other.get() != file)
-                    other->SetTrackDuration(output, file->TotalEditUnits());
+                    other->SetTrackDuration(sid + 1, channel, file->TotalEditUnits());
             mux_output_sample sample;
             sample.size = static_cast<uint32_t>(au.size);
             sample.release = bytes.get_deleter();
@@ -762,7 +764,9 @@ int CMuxerEngine::Finish()
     const uint32_t profile = settings_.profile_index;
     if (IsP2AtomProfile(profile)) {
         for (const auto& [key, output] : routing_.substream_to_output) {
-            const mux_engine_stream* stream = Stream(static_cast<uint32_t>(key >> 32));
+            const uint32_t sid = static_cast<uint32_t>(key >> 32);
+            const uint32_t channel = static_cast<uint32_t>(key);
+            const mux_engine_stream* stream = Stream(sid);
             if (!stream)
                 return MUX_E_NO_MEMORY;
             const bool video = stream->info->kind == MUX_KIND_VIDEO;
@@ -773,7 +777,7 @@ int CMuxerEngine::Finish()
             if (frame == 0)
                 continue;  // no size to count with: the durations stay as written
             for (auto& [o, f] : files_)
-                f->SetTrackDuration(output, bytes / frame);
+                f->SetTrackDuration(sid + 1, channel, bytes / frame);
         }
     }
     for (auto& [output, file] : files_)

@@ -299,7 +299,7 @@ TEST(MxfFileWriter, ClipElementLengthIsRewrittenWithTheEssenceBytes)
         ASSERT_EQ(w.muxer.PushOutputSample(&s), 0);
         essence += n;
     }
-    w.file->AddEditUnits(0, 3);
+    w.file->AddEditUnits(0, 0, 3);
     ASSERT_EQ(w.file->Finish(), 0);
     w.Drain();
     const auto& bytes = w.out.Bytes(0);

@@ -503,8 +503,19 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
 
     // Index segments against the essence they describe.
     std::map<uint32_t, int64_t> next_start;  // by IndexSID
-    for (const IndexSegment& s : file.segments) {
+    for (size_t k = 0; k < file.segments.size(); ++k) {
+        const IndexSegment& s = file.segments[k];
         const PartitionPack& p = file.partitions[s.partition];
+        // A later partition may repeat a segment unchanged (the footer
+        // repeating the header's constant-size index); a repeat continues
+        // nothing.
+        bool repeat = false;
+        for (size_t j = 0; j < k && !repeat; ++j) {
+            const IndexSegment& e = file.segments[j];
+            repeat = e.partition != s.partition && e.index_sid == s.index_sid && e.body_sid == s.body_sid &&
+                     e.start == s.start && e.duration == s.duration &&
+                     e.edit_unit_byte_count == s.edit_unit_byte_count && e.entries.empty() && s.entries.empty();
+        }
         if (s.index_sid != p.index_sid)
             fail(Format("index segment at %llu: IndexSID %llu in a partition of IndexSID %llu",
                         file.klvs[s.klv].offset, s.index_sid, p.index_sid));
@@ -513,8 +524,7 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
                         s.rate_num, s.rate_den));
         // A footer may repeat segments of earlier partitions; a repeat
         // equals the segment it repeats and leaves the sequence as it is.
-        bool repeat = false;
-        if (p.kind == 4)
+        if (!repeat && p.kind == 4)
             for (const IndexSegment& earlier : file.segments) {
                 if (&earlier == &s)
                     break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -147,9 +148,10 @@ public:
     // The partition cut of OP-Atom, OP1a (and OP1b) files.
     int CutPartition(uint32_t body_sid, mux_track_info* track, uint32_t step);
     // Clip writer bookkeeping: total and partition edit units grow by n;
-    // the selected tracks take the total.
-    void AddEditUnits(uint32_t selector, uint64_t n);
-    void SetTrackDuration(uint32_t selector, uint64_t n);
+    // the track of the stream and channel takes the total (SetTrackDuration:
+    // takes n), and so does the timecode track when that track is a picture.
+    void AddEditUnits(uint32_t stream_track_id, uint32_t channel, uint64_t n);
+    void SetTrackDuration(uint32_t stream_track_id, uint32_t channel, uint64_t n);
     // Writes the footer.
     int Finish() { return WriteFooter(); }
     // Bytes appended to the output so far, and the pending header.
@@ -172,6 +174,9 @@ public:
     const std::vector<std::unique_ptr<CBasePartition>>& Partitions() const { return partitions_; }
     CKLVObject* ClipElement() const { return clip_.get(); }
     uint64_t FooterOffset() const { return footer_offset_; }
+    // What made the last failed write fail, when the writer can say more
+    // than its code; empty otherwise.
+    const std::string& ErrorText() const { return error_text_; }
     const CGopCounters& GopCounters() const { return gop_; }
 
     // Frame period of the file's MPEG-2 video in 100 ns units; set by the
@@ -269,4 +274,5 @@ protected:
     uint64_t body_offset_ = 0;
     uint64_t last_index_start_ = 0;
     CGopCounters gop_;
+    std::string error_text_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/base_stream.h"
 #include "common/error_codes.h"
@@ -209,6 +210,17 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         CKLVObject* md = partition->GetHeaderMetadataObject();
         return md ? md->CalcTotalLength(true) : 0;
     };
+    if (kind == 2 && IsP2Profile(profile)) {
+        // A P2 header partition has one fixed size; contents that leave no
+        // room for the fill would give a header of another size.
+        const uint64_t target = profile == kProfileP2AvcUltra ? 0x20000 : 0x7F6C;
+        if (measured != target && measured + kKLVKeyLength + ber > target) {
+            error_text_ = "header partition of " + std::to_string(measured) +
+                          " bytes does not fit the fixed header size of " +
+                          (profile == kProfileP2AvcUltra ? "131,072" : "32,620") + " bytes";
+            return MUX_E_BAD_VALUE;
+        }
+    }
     if (kind == 2) {
         if (IsP2AtomProfile(profile)) {
             uint64_t index = 0;
@@ -433,17 +445,22 @@ int CMXFFile::CutPartition(uint32_t body_sid, mux_track_info* track, uint32_t st
     return rc;
 }
 
-void CMXFFile::AddEditUnits(uint32_t selector, uint64_t n)
+void CMXFFile::AddEditUnits(uint32_t stream_track_id, uint32_t channel, uint64_t n)
 {
     total_edit_units_ += n;
     edit_units_in_partition_ += n;
-    SetTrackDuration(selector, total_edit_units_);
+    SetTrackDuration(stream_track_id, channel, total_edit_units_);
 }
 
-void CMXFFile::SetTrackDuration(uint32_t selector, uint64_t n)
+void CMXFFile::SetTrackDuration(uint32_t stream_track_id, uint32_t channel, uint64_t n)
 {
-    const uint32_t wanted = selector == 0 ? 1 : selector + 2;
-    for (auto& [key, t] : tracks_)
-        if (t && t->track_id == wanted)
-            t->edit_units_written = n;
+    mux_track_info* track = FindTrack(stream_track_id, channel);
+    if (!track)
+        return;
+    track->edit_units_written = n;
+    // The timecode track runs as long as the picture.
+    if (track->kind == MUX_TRACK_PICTURE)
+        for (auto& [key, t] : tracks_)
+            if (t && t->kind == MUX_TRACK_TIMECODE)
+                t->edit_units_written = n;
 }

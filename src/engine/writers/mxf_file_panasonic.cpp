@@ -1,0 +1,278 @@
+#include "engine/writers/mxf_file_panasonic.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "common/error_codes.h"
+#include "common/essence_type.h"
+#include "common/profile_index.h"
+#include "engine/writers/mxf_file_host.h"
+#include "mxf/klv/key_dictionary.h"
+#include "mxf/metadata/header_metadata.h"
+#include "mxf/metadata/package_set.h"
+#include "mxf/metadata/picture_descriptors.h"
+#include "mxf/metadata/sound_data_descriptors.h"
+#include "mxf/partition/base_partition.h"
+#include "mxf/partition/header_partition.h"
+#include "mxf/partition/index_table.h"
+#include "mxf/partition/random_index_pack.h"
+
+namespace {
+
+// The P2 essence container BodySID and the IndexSID of its index.
+constexpr uint32_t kP2BodySid = 2;
+constexpr uint32_t kP2IndexSid = 1;
+
+struct P2ClipKind {
+    uint32_t essence_type;
+    uint32_t tail;  // element key tail, also the TrackNumber
+    const char* descriptor;
+};
+
+constexpr P2ClipKind kP2ClipKinds[] = {
+    {kEssenceDv, 0x18010201, "CDCIPictureDescriptor"},
+    {kEssenceAvcIntra, 0x15010601, "MPEGVideoDescriptor"},
+    {kEssenceAes3Sound, 0x16010401, "AES3AudioDescriptor"},
+};
+
+const P2ClipKind* FindP2ClipKind(uint32_t essence_type)
+{
+    for (const P2ClipKind& k : kP2ClipKinds)
+        if (k.essence_type == essence_type)
+            return &k;
+    return nullptr;
+}
+
+CHeaderMetadata* MetadataOf(CBasePartition* header)
+{
+    auto* h = dynamic_cast<CHeaderPartition*>(header);
+    return h ? h->GetHeaderMetadata() : nullptr;
+}
+
+}  // namespace
+
+uint64_t CMXFFilePanasonic::OwnEditUnits() const
+{
+    for (const auto& [key, t] : tracks_)
+        if (t && t->in_this_file)
+            return t->edit_units_written;
+    return total_edit_units_;
+}
+
+int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
+{
+    CHeaderMetadata* md = MetadataOf(header);
+    if (!md || !context_)
+        return MUX_E_NO_MEMORY;
+    int rc = NumberTracksByKind();
+    if (rc < 0)
+        return rc;
+    // The header holds no essence; its index describes BodySID 2.
+    header->SetBodySID(0);
+    uint32_t id = 0;
+    for (const auto& [key, tp] : tracks_) {
+        mux_track_info* t = tp.get();
+        t->track_id = ++id;
+        t->half_rate_timecode_first = 1;
+        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
+        if (!mp)
+            return MUX_E_NO_MEMORY;
+        if (!t->in_this_file) {
+            if ((rc = mp->AddTrack(t)) < 0)
+                return rc;
+            continue;
+        }
+        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
+        if (!fp)
+            return MUX_E_NO_MEMORY;
+        const uint64_t rate = t->PackedEditRate();
+        context_->edit_rate = rate;
+        if (context_->clip_name_source)
+            mp->SetName(context_->clip_name_source);
+        header->SetEditRate(rate);
+        if ((rc = header->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
+            return rc;
+        CIndexTable* first = header->GetFirstIndexTable();
+        const P2ClipKind* kind = FindP2ClipKind(t->essence_type);
+        if (!kind) {
+            if (!clip_)
+                return MUX_E_BAD_PARAMETER;
+        } else {
+            uint32_t size = 0;
+            if (t->essence_type == kEssenceDv) {
+                size = engine_ ? engine_->P2VideoFrameBytes() : 0;
+            } else if (t->essence_type == kEssenceAvcIntra) {
+                size = engine_ ? engine_->AvcIntraFrameSize() : 0;
+                if ((rc = header->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
+                    return rc;
+                header->GetLastIndexTable()->SetEditUnitByteCount(engine_ ? engine_->P2VideoFrameBytes() : 0);
+            } else {
+                size = engine_ ? engine_->P2AudioBytesPerSample() : 0;
+            }
+            first->SetEditUnitByteCount(size);
+            last_edit_unit_size_ = size;
+            t->track_number = kind->tail;
+            if (!clip_) {
+                uint8_t clip_key[16];
+                std::memcpy(clip_key, kEssenceElementKeyPrefix, sizeof kEssenceElementKeyPrefix);
+                for (int b = 0; b < 4; ++b)
+                    clip_key[12 + b] = static_cast<uint8_t>(kind->tail >> (24 - 8 * b));
+                clip_.reset(new (std::nothrow) CKLVObject(clip_key, nullptr));
+                if (!clip_)
+                    return MUX_E_NO_MEMORY;
+                clip_->SetValueLength(kMuxClipUnknownLength);
+            }
+        }
+        if ((rc = mp->AddTrack(t)) < 0 || (rc = fp->AddTrack(t)) < 0)
+            return rc;
+        if ((rc = fp->CreateDescriptor(t, false, false, settings_.gop)) < 0)
+            return rc;
+        if (t->essence_container_label) {
+            header->AddEssenceContainer(t->essence_container_label->Data());
+            if (!essence_containers_->Contains(t->essence_container_label->Data()))
+                essence_containers_->Add(t->essence_container_label->Data());
+        }
+    }
+    for (const auto& [key, t] : dm_tracks_) {
+        t->edit_rate_num = static_cast<uint32_t>(context_->edit_rate);
+        t->edit_rate_den = static_cast<uint32_t>(context_->edit_rate >> 32);
+        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
+        if (!mp)
+            return MUX_E_NO_MEMORY;
+        if ((rc = mp->AddTrack(t.get())) < 0)
+            return rc;
+    }
+    if ((context_->edit_rate >> 32) == 0)
+        return MUX_E_FRAME_RATE;
+    return 0;
+}
+
+int CMXFFilePanasonic::WriteHeader()
+{
+    int rc = CreateHeaderPartition();
+    if (rc < 0 || (rc = BuildHeaderMetadata(header_)) < 0)
+        return rc;
+    // Reservations do not go into P2 OP-Atom files; nothing is pending.
+    header_pending_ = 0;
+    if ((rc = WritePartition(header_, -1)) < 0)
+        return rc;
+    // An empty body partition opens the essence container; the clip element
+    // follows in a second partition of the same BodySID, which the footer
+    // takes over without writing it.
+    if ((rc = NewBodyPartition(kP2BodySid)) < 0)
+        return rc;
+    partition_start_ = GetOutputPosition(context_->output_index);
+    if ((rc = WriteBodyPartition()) < 0)
+        return rc;
+    if ((rc = NewBodyPartition(kP2BodySid)) < 0)
+        return rc;
+    if (!clip_)
+        return MUX_E_BAD_PARAMETER;
+    clip_->SetOffset(GetOutputPosition(context_->output_index));
+    return WriteObject(clip_.get(), -1);
+}
+
+int CMXFFilePanasonic::WriteFooter()
+{
+    if (!context_ || !engine_ || !header_)
+        return MUX_E_BAD_PARAMETER;
+    const uint32_t output = context_->output_index;
+    int rc = 0;
+    if (!body_ && (rc = NewBodyPartition(0)) < 0)
+        return rc;
+    CBodyPartition* footer = body_;
+    footer->SetPackKey(KeyDictionary::GetKeyByName("FooterPartitionPack"));
+    footer->SetName("FooterPartition");
+    footer->SetBodySID(0);
+    footer->SetBodyOffset(0);
+    if (rip_owned_) {
+        if ((rc = footer->AddChild(rip_owned_.get())) < 0)
+            return rc;
+        rip_owned_.release();
+    }
+    partition_start_ = GetOutputPosition(output);
+    footer->SetEditRate(context_->edit_rate);
+    CIndexTable* header_first = header_->GetFirstIndexTable();
+    CIndexTable* header_last = header_->GetLastIndexTable();
+    if (!header_first)
+        return MUX_E_BAD_PARAMETER;
+    if ((rc = footer->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
+        return rc;
+    CIndexTable* footer_first = footer->GetFirstIndexTable();
+    footer_first->SetEditUnitByteCount(header_first->GetEditUnitByteCount());
+    const uint64_t total = OwnEditUnits();
+    bool two_segments = false;
+    if (Profile() == kProfileP2AvcIntra)
+        for (const auto& [key, t] : tracks_)
+            if (t && t->in_this_file && t->essence_type == kEssenceAvcIntra && header_last != header_first)
+                two_segments = true;
+    if (two_segments) {
+        if ((rc = footer->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
+            return rc;
+        CIndexTable* footer_last = footer->GetLastIndexTable();
+        footer_last->SetEditUnitByteCount(header_last->GetEditUnitByteCount());
+        // The first frame is larger by its 512-byte lead-in; the rest share
+        // one size. An empty clip has no frame past the first.
+        const uint64_t rest = std::max<uint64_t>(total, 1) - 1;
+        for (CIndexTable* t : {header_first, footer_first}) {
+            t->SetIndexStartPosition(0);
+            t->SetIndexDuration(1);
+        }
+        for (CIndexTable* t : {header_last, footer_last}) {
+            t->SetIndexStartPosition(1);
+            t->SetIndexDuration(rest);
+        }
+    } else {
+        for (CIndexTable* t : {header_first, footer_first}) {
+            t->SetIndexStartPosition(0);
+            t->SetIndexDuration(total);
+        }
+    }
+    header_first->MarkChanged();
+    if (header_last)
+        header_last->MarkChanged();
+    footer_offset_ = GetOutputPosition(output);
+    if ((rc = WritePartition(footer, -1)) < 0)
+        return rc;
+    if ((rc = FinalizeHeaderMetadata(header_)) < 0)
+        return rc;
+    if ((rc = RewritePartitions()) < 0)
+        return rc;
+    if (clip_) {
+        clip_->SetValueLength(engine_->GetEssenceBytes(output));
+        if ((rc = WriteObject(clip_.get(), static_cast<int64_t>(clip_->GetOffset()))) < 0)
+            return rc;
+    }
+    essence_containers_->Clear();
+    return 0;
+}
+
+int CMXFFilePanasonic::FinalizeHeaderMetadata(CBasePartition* header)
+{
+    CHeaderMetadata* md = MetadataOf(header);
+    if (!header || !md || !context_)
+        return MUX_E_NO_MEMORY;
+    header->SetStatus(kPartitionOpenComplete);
+    bool file_package_done = false;
+    for (const auto& [key, tp] : tracks_) {
+        mux_track_info* t = tp.get();
+        const uint64_t duration = t->edit_units_written;
+        if (CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get()))
+            mp->SetTrackDuration(duration, static_cast<int32_t>(t->track_id));
+        if (!t->in_this_file || file_package_done)
+            continue;
+        file_package_done = true;
+        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
+        if (!fp)
+            return MUX_E_NO_MEMORY;
+        fp->SetTrackDuration(duration, static_cast<int32_t>(t->track_id));
+        const P2ClipKind* kind = FindP2ClipKind(t->essence_type);
+        CKLVObject* d = kind ? fp->FindDescriptor(kind->descriptor, t->track_id) : nullptr;
+        if (auto* picture = dynamic_cast<CFileDescriptor*>(d))
+            picture->containerDuration = duration;
+        else if (auto* sound = dynamic_cast<CLeafFileDescriptor*>(d))
+            sound->containerDuration = duration;
+    }
+    return 0;
+}
