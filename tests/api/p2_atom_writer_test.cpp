@@ -35,7 +35,8 @@ struct P2Run {
     std::vector<Bytes> files;
 };
 
-// Two frames' worth of stereo 16-bit PCM at 48 kHz (3,840 samples).
+// The video file (absolute, or under the test data) beside stereo 16-bit
+// PCM at 48 kHz, by default two frames' worth at 25 fps (3,840 samples).
 P2Run MuxP2(const std::string& video, int preset, int outputs, uint32_t pcm_samples = 3840)
 {
     const std::string dir = "/tmp/qd_p2_atom_" + std::to_string(getpid());
@@ -50,7 +51,8 @@ P2Run MuxP2(const std::string& video, int preset, int outputs, uint32_t pcm_samp
     mxf_m_settings settings{};
     mxfMuxDefaults(&settings, preset);
     P2Run r;
-    r.run = MuxPcmBesideVideo(std::string(QD_TEST_DATA_DIR) + "/" + video, pcm, settings, outputs, dir + "/out");
+    const std::string path = video[0] == '/' ? video : std::string(QD_TEST_DATA_DIR) + "/" + video;
+    r.run = MuxPcmBesideVideo(path, pcm, settings, outputs, dir + "/out");
     for (const std::string& p : r.run.paths) {
         r.files.push_back(e2e::ReadFile(p));
         std::remove(p.c_str());
@@ -138,6 +140,70 @@ TEST(P2AtomWriter, DvcproClipLayout)
         EXPECT_NE(probe.find(o == 0 ? "dvvideo,2\n" : "pcm_s16le,"), std::string::npos) << probe;
         std::remove(path.c_str());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// AVC-Intra 100 1080i at 29.97, 100 frames made by x264: the picture
+// file's header and footer each hold two segments, the first frame (with
+// its 512-byte lead-in) at start 0 duration 1 and the other 99 at start 1.
+TEST(P2AtomWriter, AvcIntraClipHasTwoSegments)
+{
+    if (!e2e::HaveTool("ffmpeg"))
+        GTEST_SKIP() << "no ffmpeg";
+    const std::string h264 = "/tmp/qd_p2_avci_" + std::to_string(getpid()) + ".h264";
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+                           "'testsrc2=size=1920x1080:rate=30000/1001' -frames:v 100 -pix_fmt yuv422p10le "
+                           "-c:v libx264 -x264-params avcintra-class=100:interlaced=1:tff=1 -f h264 '" +
+                           h264 + "'")
+                              .c_str()),
+              0);
+    // 100 frames of sound at 29.97: 160,160 samples.
+    P2Run r = MuxP2(h264, 0x2802, 3, 160160);
+    const Bytes input = e2e::ReadFile(h264);
+    std::remove(h264.c_str());
+    ASSERT_TRUE(r.run.instance);
+    ASSERT_EQ(r.run.mux, 0);
+    ASSERT_EQ(r.run.done, 0);
+    ASSERT_EQ(r.files.size(), 3u);
+    mxfread::CheckOptions opts;
+    opts.expect_rip = false;
+    for (size_t o = 1; o < 3; ++o) {
+        mxfread::MxfFile sound;
+        ASSERT_EQ(mxfread::Parse(r.files[o], sound), "");
+        EXPECT_EQ(mxfread::Check(r.files[o], sound, opts), std::vector<std::string>{}) << o;
+    }
+    // The picture file is not run through the reader's index check: x264
+    // repeats the 512-byte parameter-set lead-in in every frame, where the
+    // second segment's size assumes it in the first frame only.
+    const Bytes& b = r.files[0];
+    mxfread::MxfFile file;
+    ASSERT_EQ(mxfread::Parse(b, file), "");
+    ASSERT_EQ(file.segments.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const mxfread::IndexSegment& s = file.segments[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.partitions[s.partition].kind, i < 2 ? 2 : 4);
+        EXPECT_EQ(s.start, i % 2 == 0 ? 0 : 1);
+        EXPECT_EQ(s.duration, i % 2 == 0 ? 1 : 99);
+        EXPECT_EQ(s.body_sid, 2u);
+        EXPECT_EQ(s.rate_num, 30000u);
+        EXPECT_EQ(s.rate_den, 1001u);
+    }
+    EXPECT_EQ(file.segments[0].edit_unit_byte_count, file.segments[1].edit_unit_byte_count + 512);
+    const uint8_t tail[4] = {0x15, 0x01, 0x06, 0x01};
+    EXPECT_TRUE(std::equal(tail, tail + 4, b.begin() + 32756));
+    EXPECT_EQ(Be(b, 32761, 7), input.size());
+    EXPECT_TRUE(std::equal(input.begin(), input.end(), b.begin() + 32768)) << "the coded frames";
+    if (!e2e::HaveTool("ffprobe"))
+        return;
+    const std::string path = "/tmp/qd_p2_avci_" + std::to_string(getpid()) + ".mxf";
+    e2e::WriteFile(path, b);
+    const std::string probe = e2e::Probe(path);
+    EXPECT_NE(probe.find("h264,100\n"), std::string::npos) << probe;
+    std::remove(path.c_str());
 }
 
 }  // namespace
