@@ -42,6 +42,16 @@ bool IsMpeg2FrameWrapping(const UL* label);
 uint64_t PartitionFillLength(uint64_t target, uint64_t content, uint64_t grid,
                              uint32_t ber_length_size);
 
+// A P2 header partition (profiles 16 to 18) has one fixed size, 32,620 or
+// 131,072 bytes: 0 when `content` bytes leave room for the fill (or fill it
+// exactly); else -28, with the reason naming the fixed size.
+int CheckFixedHeaderSize(uint32_t profile, uint64_t content, uint32_t ber_length_size, std::string* why);
+
+// A P2 AVC-Intra clip of `total` frames is indexed in two spans, the first
+// frame (start 0, duration 1) and the rest (start 1): the rest's duration,
+// 0 for an empty clip.
+inline uint64_t P2ClipRestDuration(uint64_t total) { return (total > 1 ? total : 1) - 1; }
+
 // Edit units of one OP-Atom or OP1a body partition.
 struct mux_partition_rule {
     uint32_t gop_step;        // GOP step of the essence type and rate (0 for none)

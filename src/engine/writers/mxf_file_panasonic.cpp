@@ -214,7 +214,7 @@ int CMXFFilePanasonic::WriteFooter()
         footer_last->SetEditUnitByteCount(header_last->GetEditUnitByteCount());
         // The first frame is larger by its 512-byte lead-in; the rest share
         // one size. An empty clip has no frame past the first.
-        const uint64_t rest = std::max<uint64_t>(total, 1) - 1;
+        const uint64_t rest = P2ClipRestDuration(total);
         for (CIndexTable* t : {header_first, footer_first}) {
             t->SetIndexStartPosition(0);
             t->SetIndexDuration(1);

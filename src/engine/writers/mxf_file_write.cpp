@@ -46,6 +46,18 @@ uint64_t PartitionFillLength(uint64_t target, uint64_t content, uint64_t grid,
     return fill;
 }
 
+int CheckFixedHeaderSize(uint32_t profile, uint64_t content, uint32_t ber_length_size, std::string* why)
+{
+    const bool ultra = profile == kProfileP2AvcUltra;
+    const uint64_t target = ultra ? 0x20000 : 0x7F6C;
+    if (content == target || content + kKLVKeyLength + ber_length_size <= target)
+        return 0;
+    if (why)
+        *why = "header partition of " + std::to_string(content) + " bytes does not fit the fixed header size of " +
+               (ultra ? "131,072" : "32,620") + " bytes";
+    return MUX_E_BAD_VALUE;
+}
+
 mux_partition_rule PartitionRule(uint32_t essence_type, uint32_t rate_numerator)
 {
     mux_partition_rule rule{0, 300};
@@ -210,17 +222,9 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         CKLVObject* md = partition->GetHeaderMetadataObject();
         return md ? md->CalcTotalLength(true) : 0;
     };
-    if (kind == 2 && IsP2Profile(profile)) {
-        // A P2 header partition has one fixed size; contents that leave no
-        // room for the fill would give a header of another size.
-        const uint64_t target = profile == kProfileP2AvcUltra ? 0x20000 : 0x7F6C;
-        if (measured != target && measured + kKLVKeyLength + ber > target) {
-            error_text_ = "header partition of " + std::to_string(measured) +
-                          " bytes does not fit the fixed header size of " +
-                          (profile == kProfileP2AvcUltra ? "131,072" : "32,620") + " bytes";
-            return MUX_E_BAD_VALUE;
-        }
-    }
+    if (kind == 2 && IsP2Profile(profile))
+        if (const int rc = CheckFixedHeaderSize(profile, measured, ber, &error_text_); rc < 0)
+            return rc;
     if (kind == 2) {
         if (IsP2AtomProfile(profile)) {
             uint64_t index = 0;
