@@ -19,6 +19,7 @@
 
 class CBasePartition;
 class CBodyPartition;
+class CHeaderMetadata;
 class CEditUnit;
 class CIndexTable;
 class CKLVObject;
@@ -215,6 +216,13 @@ protected:
     virtual int CreateHeaderPartition();
     // The random index pack of the file when its layout asks for one.
     int CreateRandomIndexPack();
+    // The DM tracks at the file's edit rate in their material packages;
+    // -29 without one, the frame-rate error without an edit rate.
+    int AddDMTracks(CHeaderMetadata* md);
+    // Ends the file behind its last partition: the footer written at the
+    // output position, slot 13, slot 9, the clip element's length, the batch
+    // emptied.
+    int CloseFile(CBodyPartition* footer);
     // The engine's dark and opaque KLV reservations of this output.
     int AddReservedMetadata(CBasePartition* header);
     // The GOP statistics of the video track for `duration` edit units.

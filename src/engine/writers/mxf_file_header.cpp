@@ -266,18 +266,26 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
     // the labels of their tracks.
     if (sony && context_->multiple_essence_containers && !OmitsMultipleWrappingLabel(profile))
         header->AddEssenceContainer(kMultipleWrapping);
+    if ((rc = AddDMTracks(md)) < 0)
+        return rc;
+    (void)profile;
+    return rc;
+}
+
+int CMXFFile::AddDMTracks(CHeaderMetadata* md)
+{
     for (const auto& [key, t] : dm_tracks_) {
         t->edit_rate_num = static_cast<uint32_t>(context_->edit_rate);
         t->edit_rate_den = static_cast<uint32_t>(context_->edit_rate >> 32);
         CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
         if (!mp)
             return MUX_E_NO_MEMORY;
-        if ((rc = mp->AddTrack(t.get())) < 0)
+        if (const int rc = mp->AddTrack(t.get()); rc < 0)
             return rc;
     }
     if ((context_->edit_rate >> 32) == 0)
         return MUX_E_FRAME_RATE;
-    return rc;
+    return 0;
 }
 
 int CMXFFile::AddReservedMetadata(CBasePartition* header)

@@ -250,6 +250,13 @@ int CMXFFile::MakeFooter(CBodyPartition* footer)
     return 0;
 }
 
+// The footer starts where the output stands now.
+int CMXFFile::CloseFile(CBodyPartition* footer)
+{
+    footer_offset_ = GetOutputPosition(context_->output_index);
+    return CloseWithFooter(footer);
+}
+
 int CMXFFile::CloseWithFooter(CBodyPartition* footer)
 {
     int rc = WritePartition(footer, -1);

@@ -134,18 +134,7 @@ int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
                 essence_containers_->Add(t->essence_container_label->Data());
         }
     }
-    for (const auto& [key, t] : dm_tracks_) {
-        t->edit_rate_num = static_cast<uint32_t>(context_->edit_rate);
-        t->edit_rate_den = static_cast<uint32_t>(context_->edit_rate >> 32);
-        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
-        if (!mp)
-            return MUX_E_NO_MEMORY;
-        if ((rc = mp->AddTrack(t.get())) < 0)
-            return rc;
-    }
-    if ((context_->edit_rate >> 32) == 0)
-        return MUX_E_FRAME_RATE;
-    return 0;
+    return AddDMTracks(md);
 }
 
 int CMXFFilePanasonic::WriteHeader()
@@ -232,20 +221,7 @@ int CMXFFilePanasonic::WriteFooter()
     header_first->MarkChanged();
     if (header_last)
         header_last->MarkChanged();
-    footer_offset_ = GetOutputPosition(output);
-    if ((rc = WritePartition(footer, -1)) < 0)
-        return rc;
-    if ((rc = FinalizeHeaderMetadata(header_)) < 0)
-        return rc;
-    if ((rc = RewritePartitions()) < 0)
-        return rc;
-    if (clip_) {
-        clip_->SetValueLength(engine_->GetEssenceBytes(output));
-        if ((rc = WriteObject(clip_.get(), static_cast<int64_t>(clip_->GetOffset()))) < 0)
-            return rc;
-    }
-    essence_containers_->Clear();
-    return 0;
+    return CloseFile(footer);
 }
 
 int CMXFFilePanasonic::FinalizeHeaderMetadata(CBasePartition* header)
