@@ -2,8 +2,8 @@
 
 // Builders of hand-made VVC NAL units for the tests. Every element is written
 // in the order and under the conditions of the H.266 syntax tables, from a
-// spec record whose fields carry the values to write (in-range or not), so
-// what a test expects of a unit is worked out by hand from the spec.
+// record whose fields carry the values to write (in-range or not), so what a
+// test expects of a unit is worked out by hand from H.266.
 
 #include <cstdint>
 #include <functional>
