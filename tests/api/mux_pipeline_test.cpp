@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../spl/vvc/vvc_stream_fixture.h"
 #include "api/input/parser_manager.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
@@ -241,6 +242,26 @@ TEST_F(MuxPipeline, HevcIsNotTaken)
     Run(Route::Bufstream, "", stream, &hevc);
     EXPECT_NE(std::find(g_errors.begin(), g_errors.end(),
                         "MXF Error: Stream 0, Unsupported video input mediatype (13) for this multiplex type."),
+              g_errors.end())
+        << (g_errors.empty() ? "" : g_errors.back());
+    EXPECT_TRUE(muxer_->streams.empty());
+    EXPECT_TRUE(muxer_->units.empty());
+}
+
+// Nor does it take VVC, probed or declared.
+TEST_F(MuxPipeline, VvcIsNotTaken)
+{
+    const Bytes stream = vvctest::EightPictures().data;
+    EXPECT_EQ(Run(Route::Bufstream, "", stream), 1);
+    EXPECT_TRUE(muxer_->streams.empty());
+
+    TearDown();
+    SetUp();
+    qd_stream_format_t vvc{};
+    vvc.media_type = VVC;
+    Run(Route::Bufstream, "", stream, &vvc);
+    EXPECT_NE(std::find(g_errors.begin(), g_errors.end(),
+                        "MXF Error: Stream 0, Unsupported video input mediatype (42) for this multiplex type."),
               g_errors.end())
         << (g_errors.empty() ? "" : g_errors.back());
     EXPECT_TRUE(muxer_->streams.empty());

@@ -9,8 +9,7 @@
 // detection searches from the scan offset, and the finder tells where the
 // format's first header begins, see NextScanOffset).
 //
-// Formats whose creators are not built yet have no row. Their places, for
-// the rows to come: VVC (42) after VC-3.
+// Every format the library parses has its row.
 #include <cstring>
 #include <iterator>
 
@@ -114,6 +113,7 @@ const CParserManager::CreatorRow CParserManager::kCreators[] = {
     {ParserFormat::J2K, &CParserManager::CreateJ2K, Half::Video, nullptr, {J2K, 0}},
     {ParserFormat::JpegXsJxes, &CParserManager::CreateJpegXsJxes, Half::Video, FindJxesBox, {JPEGXS_JXES, 0}},
     {ParserFormat::VC3, &CParserManager::CreateVC3, Half::Video, nullptr, {VC3, 0}},
+    {ParserFormat::VVC, &CParserManager::CreateVVC, Half::Video, nullptr, {VVC, 0}},
     // The base probe chain, audio half.
     {ParserFormat::AC3, &CParserManager::CreateAC3, Half::Audio, nullptr, {AC3, AC3_DDPlus}},
     {ParserFormat::AacAdts, &CParserManager::CreateAacAdts, Half::Audio, nullptr, {AAC_Generic, AAC_ADTS}},

@@ -41,6 +41,7 @@
 #include "spl/vc1/vc1_stream_descriptor.h"
 #include "spl/vc3/vc3_stream_descriptor.h"
 #include "spl/ves/ves_stream_detector.h"
+#include "spl/vvc/vvc_stream_descriptor.h"
 
 // The formats a manager's creators know: the key of a row of the creator
 // table (parser_creator_table.cpp).
@@ -68,6 +69,7 @@ enum class ParserFormat {
     DvbSubtitles,
     AacAdts,
     AacLatm,
+    VVC,
 };
 
 // Probe flags of a manager (SetProbeFlags): the base probe chain runs only
@@ -265,6 +267,7 @@ protected:
     SPL_VES::VESStreamDetector ves_;
     SPL_H264::H264StreamDescriptor h264_;
     SPL_HEVC::HEVCStreamDescriptor hevc_;
+    SPL_VVC::VVCStreamDescriptor vvc_;
     SPL_VC1::VC1StreamDescriptor vc1_;
     SPL_J2K::J2kStreamDescriptor j2k_;
     SPL_J2K::JP2StreamDescriptor jp2_;
@@ -292,6 +295,7 @@ private:
     bool CreateMpegVideo(const uint8_t* data, uint64_t length);
     bool CreateH264(const uint8_t* data, uint64_t length);
     bool CreateHEVC(const uint8_t* data, uint64_t length);
+    bool CreateVVC(const uint8_t* data, uint64_t length);
     bool CreateVC1(const uint8_t* data, uint64_t length);
     bool CreateDV(const uint8_t* data, uint64_t length);
     bool CreateJP2(const uint8_t* data, uint64_t length);

@@ -21,6 +21,7 @@
 #include "../../spl/jpegxs_builders.h"
 #include "../../spl/audio/dts_builders.h"
 #include "../../spl/stream_feed_util.h"
+#include "../../spl/vvc/vvc_stream_fixture.h"
 #include "pipeline_test_util.h"
 #include "spl/dts/dts_stream_descriptor.h"
 #include "spl/hevc/hevc_stream_descriptor.h"
@@ -204,6 +205,14 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
              EXPECT_EQ(s.byte_rate, 250000u);  // no VBV parameters: the defaults
              EXPECT_EQ(s.buffer_size, 125000u);
              EXPECT_EQ(s.progressive, 1u);
+         }},
+        // Hand-built: 1920x1080 10-bit 4:2:0, timing 1001/60000.
+        {"VVC", vvctest::EightPictures().data, VVC, true, VVC, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.bit_depth, 10u);
+             EXPECT_EQ(s.chroma_format, 1u);
+             EXPECT_EQ(s.frame_duration, 166833);
+             EXPECT_NE(dynamic_cast<SPL_VVC::VVCStreamDescriptor*>(s.detector), nullptr);
          }},
         {"AC-3 5.1", Load("ac3/ac3_48k_51_448k.ac3"), AC3, true, AC3, 0, 0,
          [](const init_struct& s) {
