@@ -44,6 +44,15 @@ protected:
         return header.NeedsMoreData() ? static_cast<BaseEvent*>(&m_needMoreDataEvent) : nullptr;
     }
 
+    // Fills the event for a unit whose header parsed valid and returns it.
+    template <typename Header>
+    static BaseEvent* Deliver(BaseEventParser<Header>& event, Header& header, std::uint64_t position,
+                              const std::uint8_t* unit, std::uint64_t available)
+    {
+        event.Fill(position, unit, available, &header);
+        return &event;
+    }
+
     NeedMoreDataEvent m_needMoreDataEvent;
     SkipInvalidPacketEvent m_skipInvalidPacketEvent;
 };

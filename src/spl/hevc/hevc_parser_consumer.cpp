@@ -8,13 +8,6 @@ std::uint8_t VpsId(const HEVCHdrVPS& h) { return h.vps_video_parameter_set_id; }
 std::uint16_t SpsId(const HEVCHdrSPS& h) { return static_cast<std::uint16_t>(h.sps_seq_parameter_set_id); }
 std::uint16_t PpsId(const HEVCHdrPPS& h) { return static_cast<std::uint16_t>(h.pps_pic_parameter_set_id); }
 
-template <typename H>
-SPL::BaseEvent* Deliver(SPL::BaseEventParser<H>& event, H& header, std::uint64_t position,
-                        const std::uint8_t* unit, std::uint64_t size)
-{
-    event.Fill(position, unit, size, &header);
-    return &event;
-}
 
 }  // namespace
 

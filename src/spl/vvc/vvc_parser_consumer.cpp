@@ -11,13 +11,6 @@ std::uint8_t IdOf(const VVCHdrVPS& h) { return h.vps_video_parameter_set_id; }
 std::uint8_t IdOf(const VVCHdrSPS& h) { return h.sps_seq_parameter_set_id; }
 std::uint8_t IdOf(const VVCHdrPPS& h) { return h.pps_pic_parameter_set_id; }
 
-template <typename H>
-SPL::BaseEvent* Deliver(SPL::BaseEventParser<H>& event, H& header, std::uint64_t position, const std::uint8_t* unit,
-                        std::uint64_t size)
-{
-    event.Fill(position, unit, size, &header);
-    return &event;
-}
 
 }  // namespace
 
