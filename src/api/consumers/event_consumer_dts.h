@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "api/consumers/consumer_events.h"
 #include "api/consumers/event_consumer_audio.h"
 #include "spl/dts/dts_hdr.h"
 #include "spl/dts/dtshd_frame.h"
@@ -38,37 +39,70 @@ private:
     uint64_t size_ = 0;
 };
 
-class CEventConsumerDTS : public CEventConsumerAudio {
+// One access unit per frame of type Frame (a core header or a DTS-HD
+// frame): the frame rule of the audio consumers with the data window.
+template <typename Frame>
+class CEventConsumerDtsFrames : public CEventConsumerAudio {
 public:
     using CEventConsumerAudio::CEventConsumerAudio;
 
-    void Notify(SPL::StreamStateHelper* source) override;
-    bool FillAccessUnit(au_struct& record) override;
-    bool FlushAt(int64_t position) override;
-    void SetDataWindow(uint64_t start, uint64_t size);
+    void Notify(SPL::StreamStateHelper* source) override
+    {
+        SPL::BaseEvent* event = CurrentEvent(source);
+        const Frame* frame = EventHeader<Frame>(event);
+        if (frame == nullptr)
+            return;
+        const auto position = static_cast<int64_t>(event->GetPosition());
+        if (frame_.IsValid())
+            pending_ = 1;
+        if (window_.IsPast(position))
+            return;
+        EmitAccessUnit(position);
+        frame_ = *frame;
+        frame_duration_ = Ticks(frame_);
+    }
+    // Fails before the first frame; every unit is of type 4.
+    bool FillAccessUnit(au_struct& record) override
+    {
+        if (!frame_.IsValid())
+            return true;
+        record.type = 4;
+        return false;
+    }
+    bool FlushAt(int64_t position) override { return CEventConsumerAudio::FlushAt(window_.Clamp(position)); }
+    void SetDataWindow(uint64_t start, uint64_t size)
+    {
+        window_.Set(start, size);
+        au_start_ = static_cast<int64_t>(start);
+    }
 
-    const SPL_DTS::DTSHdr& GetHeader() const { return header_; }
+protected:
+    // 27 MHz ticks of one frame; 0 when unknown.
+    virtual double Ticks(const Frame& frame) const = 0;
 
-private:
-    SPL_DTS::DTSHdr header_;
+    Frame frame_;
     CDtsDataWindow window_;
 };
 
-class CEventConsumerDTSHD : public CEventConsumerAudio {
+class CEventConsumerDTS final : public CEventConsumerDtsFrames<SPL_DTS::DTSHdr> {
 public:
-    using CEventConsumerAudio::CEventConsumerAudio;
+    using CEventConsumerDtsFrames::CEventConsumerDtsFrames;
+    const SPL_DTS::DTSHdr& GetHeader() const { return frame_; }
+    // (NBLKS + 1) x 32 samples at the core's sample rate.
+    static double CoreTicks(const SPL_DTS::DTSHdr& header);
 
-    void Notify(SPL::StreamStateHelper* source) override;
-    bool FillAccessUnit(au_struct& record) override;
-    bool FlushAt(int64_t position) override;
-    void SetDataWindow(uint64_t start, uint64_t size);
+private:
+    double Ticks(const SPL_DTS::DTSHdr& frame) const override { return CoreTicks(frame); }
+};
 
+class CEventConsumerDTSHD final : public CEventConsumerDtsFrames<SPL_DTS::DTSHDFrame> {
+public:
+    using CEventConsumerDtsFrames::CEventConsumerDtsFrames;
     const SPL_DTS::DTSHDFrame& GetFrame() const { return frame_; }
     // 27 MHz ticks of a frame: the core's blocks, else the first substream's
     // frame-duration code against its reference clock; 0 when unknown.
     static double FrameTicks(const SPL_DTS::DTSHDFrame& frame);
 
 private:
-    SPL_DTS::DTSHDFrame frame_;
-    CDtsDataWindow window_;
+    double Ticks(const SPL_DTS::DTSHDFrame& frame) const override { return FrameTicks(frame); }
 };
