@@ -86,6 +86,39 @@ Bytes DtsHdFile()
                              spl_test::Chunk("STRMDATA", frames), spl_test::Chunk("BUILDVER", Bytes(12, 'b'))});
 }
 
+// A VVC stream with a VPS whose profile record differs from the SPS's own:
+// VPS 1 with Main 10 4:4:4 (33), high tier, level 5.1 (83); the SPS keeps
+// Main 10 (1), main tier, level 4.1 (67). The SPS codes 1928x1088 12-bit
+// 4:2:2 with a conformance window of 4 right and 8 bottom (in 4:2:2 chroma
+// units: 2 x 4 luma columns, 1 x 8 luma rows), BT.2020 primaries (9),
+// BT.2020 10-bit transfer (14), BT.2020 constant-luminance matrix (10) and
+// timing 1001/60000. One picture of one slice: only a detection run to the
+// end of the data finds it.
+Bytes VvcWithVps()
+{
+    using namespace vvctest;
+    VpsSpec v;
+    v.id = 1;
+    PtlSpec vpsPtl;
+    vpsPtl.profileIdc = 33;
+    vpsPtl.tier = 1;
+    vpsPtl.level = 83;
+    v.ptls = {vpsPtl};
+    SpsSpec s = SpsOfSize(1928, 1088);
+    s.vpsId = 1;
+    s.chroma = 2;
+    s.bitdepthMinus8 = 4;
+    s.confWindow = 1;
+    s.confRight = 4;
+    s.confBottom = 8;
+    s.vui.primaries = 9;
+    s.vui.transfer = 14;
+    s.vui.matrix = 10;
+    const PpsSpec p = PpsOfSize(1928, 1088);
+    PhSpec h;
+    return spl_test::Concat({BuildVps(v), BuildSps(s), BuildPps(p), BuildSlice(&h, s, p, {})});
+}
+
 stream_audio_format Audio(uint32_t rate, uint16_t channels, uint32_t bits)
 {
     stream_audio_format a{};
@@ -213,6 +246,21 @@ TEST(BaseDetection, EveryFormatFoundProbedAndDeclared)
              EXPECT_EQ(s.chroma_format, 1u);
              EXPECT_EQ(s.frame_duration, 166833);
              EXPECT_NE(dynamic_cast<SPL_VVC::VVCStreamDescriptor*>(s.detector), nullptr);
+         }},
+        // Size cropped by the conformance window; 10^7 x 1001 / 60000 =
+        // 166,833.3 hundred-ns units.
+        {"VVC with a VPS", VvcWithVps(), VVC, true, VVC, 1920, 1080,
+         [](const init_struct& s) {
+             EXPECT_EQ(s.profile, 33u);  // the VPS's record, not the SPS's 1
+             EXPECT_EQ(s.codec_flags[0], 1u);
+             EXPECT_EQ(s.level, 83u);
+             EXPECT_EQ(s.bit_depth, 12u);
+             EXPECT_EQ(s.chroma_format, 2u);
+             EXPECT_EQ(s.colour_primaries, 9u);
+             EXPECT_EQ(s.transfer_characteristics, 14u);
+             EXPECT_EQ(s.matrix_coefficients, 10u);
+             EXPECT_EQ(s.frame_duration, 166833);
+             EXPECT_EQ(s.frame_duration_valid, 1u);
          }},
         {"AC-3 5.1", Load("ac3/ac3_48k_51_448k.ac3"), AC3, true, AC3, 0, 0,
          [](const init_struct& s) {
