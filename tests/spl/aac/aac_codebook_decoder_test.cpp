@@ -63,11 +63,10 @@ std::vector<int> TupleOf(const BookCase& b, unsigned index)
 // non-zero value, alternating negative and positive, then an escape
 // sequence per 16 of codebook 11 (21 for the first, 35 for the second).
 // Returns the values the decoder should put out.
-std::vector<int> PutCodeword(BitWriter& w, std::uint64_t& bits, const BookCase& b, unsigned index)
+std::vector<int> PutCodeword(BitString& w, const BookCase& b, unsigned index)
 {
     const HuffmanCode& c = b.codes[index];
     w.Put(c.code, c.length);
-    bits += c.length;
     std::vector<int> values = TupleOf(b, index);
     if (!b.isUnsigned)
         return values;
@@ -76,7 +75,6 @@ std::vector<int> PutCodeword(BitWriter& w, std::uint64_t& bits, const BookCase& 
         if (v == 0)
             continue;
         w.Put(negative ? 1 : 0, 1);
-        ++bits;
         v = negative ? -v : v;
         negative = !negative;
     }
@@ -89,7 +87,6 @@ std::vector<int> PutCodeword(BitWriter& w, std::uint64_t& bits, const BookCase& 
             w.Put(0b0'0101, 5);
         else
             w.Put(0b10'00011, 7);
-        bits += first ? 5 : 7;
         v = v < 0 ? -magnitude : magnitude;
         first = false;
     }
@@ -139,14 +136,13 @@ TEST(AacCodebookDecoder, EverySpectrumCodewordDecodesToItsIndexInFfmpeg)
         std::vector<std::vector<std::uint8_t>> blocks;
         std::vector<std::vector<int>> expected;
         for (unsigned i = 0; i < b.size; ++i) {
-            BitWriter w;
-            std::uint64_t bits = 0;
-            std::vector<int> values = PutCodeword(w, bits, b, i);
-            const std::vector<int> tail = PutCodeword(w, bits, b, marker);
+            BitString w;
+            std::vector<int> values = PutCodeword(w, b, i);
+            const std::vector<int> tail = PutCodeword(w, b, marker);
             values.insert(values.end(), tail.begin(), tail.end());
             values.resize(8, 0);
             std::vector<Band> bands(quad ? 2 : 1, Band{b.number});
-            blocks.push_back(SceBlock(200, bands, w, bits));
+            blocks.push_back(SceBlock(200, bands, w));
             expected.push_back(values);
         }
         std::string log;
@@ -176,11 +172,11 @@ TEST(AacCodebookDecoder, EveryScalefactorCodewordGivesItsDifferenceInFfmpeg)
     const unsigned globalGain = 140;
     std::vector<std::vector<std::uint8_t>> blocks;
     for (const HuffmanCode& c : SPL_AAC::kScalefactorCodebook) {
-        BitWriter w;
+        BitString w;
         for (int band = 0; band < 3; ++band)
             w.Put(one.code, one.length);
         std::vector<Band> bands = {Band{1}, Band{1, c.length, c.code}, Band{1}};
-        blocks.push_back(SceBlock(globalGain, bands, w, 3u * one.length));
+        blocks.push_back(SceBlock(globalGain, bands, w));
     }
     std::string log;
     const auto pcm = Decode(Stream(blocks), &log);

@@ -1,13 +1,14 @@
 #pragma once
 
-// Reads what an independent AAC decoder makes of hand-built frames: mono
-// AAC LC frames at 48 kHz with long windows and a few coded bands are
-// decoded by Debian's ffmpeg, and the dequantised spectral values of each
-// frame are recovered from the PCM by projecting it onto the frame's
-// synthesis basis (IMDCT of 2048 points, sine window, ISO/IEC 14496-3
-// subclause 4.6.11). Between two coded frames stands a silent one, so the
-// 2048 samples of a coded frame hold nothing else.
+// Reads what an independent AAC decoder makes of hand-built frames: AAC
+// frames at 48 kHz with long windows and a few coded bands are decoded by
+// Debian's ffmpeg, and the dequantised spectral values of each frame are
+// recovered from the PCM by projecting it onto the frame's synthesis basis
+// (IMDCT of 2048 points, sine window, ISO/IEC 14496-3 subclause 4.6.11).
+// Between two coded frames stands a silent one, so the 2048 samples of a
+// coded frame hold nothing else.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -29,65 +30,119 @@ using spl_test::BitWriter;
 constexpr unsigned kLongWindow = 2048;
 constexpr unsigned kHop = kLongWindow / 2;
 
-// One coded band: its spectral codebook, the scale factor codeword that
-// precedes it (length and bits) and the band's spectral codewords.
+// Bits in writing order, for blocks whose pieces are built apart.
+class BitString {
+public:
+    BitString& Put(std::uint64_t value, unsigned count)
+    {
+        for (unsigned i = count; i-- > 0;)
+            m_bits.push_back(static_cast<std::uint8_t>((value >> i) & 1));
+        return *this;
+    }
+    BitString& Append(const BitString& other)
+    {
+        m_bits.insert(m_bits.end(), other.m_bits.begin(), other.m_bits.end());
+        return *this;
+    }
+    std::size_t size() const { return m_bits.size(); }
+    // The bits packed most significant first, the last byte padded with
+    // `pad` bits.
+    std::vector<std::uint8_t> Bytes(unsigned pad = 0) const
+    {
+        BitWriter w;
+        for (std::uint8_t b : m_bits)
+            w.Put(b, 1);
+        if (m_bits.size() % 8)
+            w.Put(pad ? 0xFF : 0, 8 - m_bits.size() % 8);
+        return w.bytes();
+    }
+
+private:
+    std::vector<std::uint8_t> m_bits;
+};
+
+// One coded band: its spectral codebook and the scale factor codeword that
+// precedes it (length and bits).
 struct Band {
     unsigned codebook = 0;  // 0: zero band, nothing coded
     unsigned sfLength = 1;  // the one-bit codeword 0: a difference of 0
     std::uint32_t sfCode = 0;
 };
 
-// A raw data block of one SCE: global_gain, ics_info with a long window and
-// max_sfb = bands.size(), one section per band, the scale factors, no
-// pulse, TNS or gain control data, then the spectral bits as given. The
-// spectral bits are followed by ones: sign bits (negative) for whatever
-// non-zero values the decoder finds in the last codeword, then END, then
-// one bits up to the byte boundary.
-inline std::vector<std::uint8_t> SceBlock(unsigned globalGain, const std::vector<Band>& bands,
-                                          const BitWriter& spectral, std::uint64_t spectralBits,
-                                          unsigned trailingOnes = 7)
+// Prediction data of ics_info for long windows: Main profile prediction
+// (predictor_reset with a group number, one prediction_used bit per band
+// below min(max_sfb, PRED_SFB_MAX)) or long term prediction (ltp_lag,
+// ltp_coef, one ltp_long_used bit per band below min(max_sfb, 40)), for
+// each channel of a common-window pair.
+enum class Prediction { None, Main, LongTerm };
+
+inline void PutIcsInfo(BitString& w, unsigned maxSfb, Prediction prediction, unsigned channels)
 {
-    BitWriter w;
-    w.Put(0, 3).Put(0, 4).Put(globalGain, 8);       // SCE, tag 0, global_gain
-    w.Put(0, 1).Put(0, 2).Put(0, 1);                // reserved, ONLY_LONG, sine window
-    w.Put(bands.size(), 6).Put(0, 1);               // max_sfb, no predictor
+    w.Put(0, 1).Put(0, 2).Put(0, 1);  // reserved, ONLY_LONG, sine window
+    w.Put(maxSfb, 6).Put(prediction != Prediction::None, 1);
+    if (prediction == Prediction::Main) {
+        w.Put(1, 1).Put(5, 5);  // predictor_reset, group 5
+        for (unsigned sfb = 0; sfb < std::min(maxSfb, 40u); ++sfb)  // PRED_SFB_MAX at 48 kHz
+            w.Put(sfb % 3 == 0, 1);
+    } else if (prediction == Prediction::LongTerm) {
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            w.Put(1, 1).Put(1000 + ch, 11).Put(3, 3);  // ltp_data_present, lag, coef
+            for (unsigned sfb = 0; sfb < std::min(maxSfb, 40u); ++sfb)
+                w.Put(sfb % 2, 1);
+        }
+    }
+}
+
+// individual_channel_stream: global_gain, ics_info unless the pair shares
+// one, one section per band (max_sfb = bands.size()), the scale factors, no
+// pulse, TNS or gain control data, then the spectral bits.
+inline void PutChannelStream(BitString& w, unsigned globalGain, const std::vector<Band>& bands,
+                             const BitString& spectral, bool withIcsInfo,
+                             Prediction prediction = Prediction::None)
+{
+    w.Put(globalGain, 8);
+    if (withIcsInfo)
+        PutIcsInfo(w, static_cast<unsigned>(bands.size()), prediction, 1);
     for (const Band& b : bands)
-        w.Put(b.codebook, 4).Put(1, 5);             // one band per section
+        w.Put(b.codebook, 4).Put(1, 5);  // one band per section
     for (const Band& b : bands)
         if (b.codebook != 0)
             w.Put(b.sfCode, b.sfLength);
-    w.Put(0, 1).Put(0, 1).Put(0, 1);                // pulse, TNS, gain control
-    const auto& sb = spectral.bytes();
-    for (std::uint64_t i = 0; i < spectralBits; ++i)
-        w.Put((sb[i / 8] >> (7 - i % 8)) & 1, 1);
-    for (unsigned i = 0; i < trailingOnes; ++i)     // up to 4 sign bits, then END
-        w.Put(1, 1);
-    auto bytes = w.bytes();
-    const std::uint64_t used = 3 + 4 + 8 + 11 + 9 * bands.size() + 3 + spectralBits + trailingOnes;
-    std::uint64_t sfBits = 0;
-    for (const Band& b : bands)
-        sfBits += b.codebook != 0 ? b.sfLength : 0;
-    const unsigned tail = static_cast<unsigned>((used + sfBits) % 8);
-    if (tail)
-        bytes.back() |= static_cast<std::uint8_t>((1u << (8 - tail)) - 1);
-    return bytes;
+    w.Put(0, 1).Put(0, 1).Put(0, 1);  // pulse, TNS, gain control
+    w.Append(spectral);
+}
+
+// A raw data block of one SCE, its spectral bits followed by ones: sign bits
+// (negative) for whatever non-zero values the decoder finds in the last
+// codeword, then END, then one bits up to the byte boundary.
+inline std::vector<std::uint8_t> SceBlock(unsigned globalGain, const std::vector<Band>& bands,
+                                          const BitString& spectral, unsigned trailingOnes = 7)
+{
+    BitString w;
+    w.Put(0, 3).Put(0, 4);  // SCE, tag 0
+    PutChannelStream(w, globalGain, bands, spectral, true);
+    w.Put((1u << trailingOnes) - 1, trailingOnes);  // up to 4 sign bits, then END
+    return w.Bytes(1);
 }
 
 // An SCE with nothing coded, then END.
 inline std::vector<std::uint8_t> SilentBlock()
 {
-    BitWriter w;
-    w.Put(0, 3).Put(0, 4).Put(100, 8).Put(0, 4).Put(0, 6).Put(0, 1);
-    w.Put(0, 3).Put(7, 3).Align();
-    return w.bytes();
+    BitString w;
+    w.Put(0, 3).Put(0, 4);
+    PutChannelStream(w, 100, {}, {}, true);
+    w.Put(7, 3);
+    return w.Bytes();
 }
 
-// ADTS around a raw data block: MPEG-4, no CRC, AAC LC, 48 kHz, one channel.
-inline void AppendAdts(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& block)
+// ADTS around a raw data block: MPEG-4, no CRC, 48 kHz; the profile is the
+// object type - 1 (0 Main, 1 LC, 3 LTP).
+inline void AppendAdts(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& block,
+                       unsigned profile = 1, unsigned channelConfiguration = 1)
 {
     BitWriter w;
     const std::size_t total = block.size() + 7;
-    w.Put(0xFFF1, 16).Put(1, 2).Put(3, 4).Put(0, 1).Put(1, 3).Put(0, 4);
+    w.Put(0xFFF1, 16).Put(profile, 2).Put(3, 4).Put(0, 1).Put(channelConfiguration, 3).Put(0, 4);
     w.Put(total, 13).Put(0x7FF, 11).Put(0, 2);
     out.insert(out.end(), w.bytes().begin(), w.bytes().end());
     out.insert(out.end(), block.begin(), block.end());
@@ -95,14 +150,15 @@ inline void AppendAdts(std::vector<std::uint8_t>& out, const std::vector<std::ui
 
 // A stream of a silent frame, then each block followed by a silent frame:
 // (1 + 2 x blocks) x 1024 samples once decoded.
-inline std::vector<std::uint8_t> Stream(const std::vector<std::vector<std::uint8_t>>& blocks)
+inline std::vector<std::uint8_t> Stream(const std::vector<std::vector<std::uint8_t>>& blocks,
+                                        const std::vector<std::uint8_t>& silent = SilentBlock(),
+                                        unsigned profile = 1, unsigned channelConfiguration = 1)
 {
     std::vector<std::uint8_t> out;
-    const auto silent = SilentBlock();
-    AppendAdts(out, silent);
+    AppendAdts(out, silent, profile, channelConfiguration);
     for (const auto& b : blocks) {
-        AppendAdts(out, b);
-        AppendAdts(out, silent);
+        AppendAdts(out, b, profile, channelConfiguration);
+        AppendAdts(out, silent, profile, channelConfiguration);
     }
     return out;
 }
