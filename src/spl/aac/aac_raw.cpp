@@ -473,7 +473,13 @@ bool AACRaw::Parse(SPL::BitstreamReader& reader, std::uint32_t profile,
             return false;
         }
         previous = id;
-        if (reader.GetRemainingBits() < 4) {
+        // Fewer than 4 bits cannot hold another element; the last 3 may
+        // still be the END element, which is then read so that the reader
+        // stands behind it.
+        const std::uint64_t left = reader.GetRemainingBits();
+        if (left < 4) {
+            if (left == 3 && reader.PeekBits(3) == ID_END)
+                reader.SkipBits(3);
             SetStatusValid();
             return true;
         }

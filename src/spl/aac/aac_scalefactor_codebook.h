@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Scalefactor Huffman codebook, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.1
+// ISO/IEC 14496-3 subpart 4, scale factor codebook
 // (index, length, codeword). The index is the difference to the previous
 // scale factor plus 60.
 inline constexpr HuffmanCode kScalefactorCodebook[121] = {

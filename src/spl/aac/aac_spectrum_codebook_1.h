@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 1, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.2
+// ISO/IEC 14496-3 subpart 4, spectral codebook 1
 // (index, length, codeword): signed quadruples, values -1 to 1.
 inline constexpr HuffmanCode kSpectrumCodebook1[81] = {
     {11, 0x7f8},  {9, 0x1f1},   {11, 0x7fd},  {10, 0x3f5},  {7, 0x68},    {10, 0x3f0},  {11, 0x7f7},  {9, 0x1ec},   //   0

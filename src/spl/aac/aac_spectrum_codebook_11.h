@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 11, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.12
+// ISO/IEC 14496-3 subpart 4, spectral codebook 11
 // (index, length, codeword): unsigned pairs, values 0 to 16, sign bits follow;
 // 16 is followed by an escape sequence.
 inline constexpr HuffmanCode kSpectrumCodebook11[289] = {

@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 2, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.3
+// ISO/IEC 14496-3 subpart 4, spectral codebook 2
 // (index, length, codeword): signed quadruples, values -1 to 1.
 inline constexpr HuffmanCode kSpectrumCodebook2[81] = {
     {9, 0x1f3},  {7, 0x6f},   {9, 0x1fd},  {8, 0xeb},   {6, 0x23},   {8, 0xea},   {9, 0x1f7},  {8, 0xe8},   //   0

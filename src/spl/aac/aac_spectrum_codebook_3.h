@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 3, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.4
+// ISO/IEC 14496-3 subpart 4, spectral codebook 3
 // (index, length, codeword): unsigned quadruples, values 0 to 2, sign bits follow.
 inline constexpr HuffmanCode kSpectrumCodebook3[81] = {
     {1, 0x0},      {4, 0x9},      {8, 0xef},     {4, 0xb},      {5, 0x19},     {8, 0xf0},     {9, 0x1eb},    {9, 0x1e6},    //   0

@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 4, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.5
+// ISO/IEC 14496-3 subpart 4, spectral codebook 4
 // (index, length, codeword): unsigned quadruples, values 0 to 2, sign bits follow.
 inline constexpr HuffmanCode kSpectrumCodebook4[81] = {
     {4, 0x7},     {5, 0x16},    {8, 0xf6},    {5, 0x18},    {4, 0x8},     {8, 0xef},    {9, 0x1ef},   {8, 0xf3},    //   0

@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 5, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.6
+// ISO/IEC 14496-3 subpart 4, spectral codebook 5
 // (index, length, codeword): signed pairs, values -4 to 4.
 inline constexpr HuffmanCode kSpectrumCodebook5[81] = {
     {13, 0x1fff},  {12, 0xff7},   {11, 0x7f4},   {11, 0x7e8},   {10, 0x3f1},   {11, 0x7ee},   {11, 0x7f9},   {12, 0xff8},   //   0

@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 6, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.7
+// ISO/IEC 14496-3 subpart 4, spectral codebook 6
 // (index, length, codeword): signed pairs, values -4 to 4.
 inline constexpr HuffmanCode kSpectrumCodebook6[81] = {
     {11, 0x7fe},  {10, 0x3fd},  {9, 0x1f1},   {9, 0x1eb},   {9, 0x1f4},   {9, 0x1ea},   {9, 0x1f0},   {10, 0x3fc},  //   0

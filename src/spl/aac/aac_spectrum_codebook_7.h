@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 7, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.8
+// ISO/IEC 14496-3 subpart 4, spectral codebook 7
 // (index, length, codeword): unsigned pairs, values 0 to 7, sign bits follow.
 inline constexpr HuffmanCode kSpectrumCodebook7[64] = {
     {1, 0x0},     {3, 0x5},     {6, 0x37},    {7, 0x74},    {8, 0xf2},    {9, 0x1eb},   {10, 0x3ed},  {11, 0x7f7},  //   0

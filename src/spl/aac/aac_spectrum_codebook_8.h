@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 8, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.9
+// ISO/IEC 14496-3 subpart 4, spectral codebook 8
 // (index, length, codeword): unsigned pairs, values 0 to 7, sign bits follow.
 inline constexpr HuffmanCode kSpectrumCodebook8[64] = {
     {5, 0xe},     {4, 0x5},     {5, 0x10},    {6, 0x30},    {7, 0x6f},    {8, 0xf1},    {9, 0x1fa},   {10, 0x3fe},  //   0

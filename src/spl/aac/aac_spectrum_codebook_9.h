@@ -4,7 +4,7 @@
 
 namespace SPL_AAC {
 
-// Spectrum Huffman codebook 9, ISO/IEC 14496-3 subclause 4.A.1, Table 4.A.10
+// ISO/IEC 14496-3 subpart 4, spectral codebook 9
 // (index, length, codeword): unsigned pairs, values 0 to 12, sign bits follow.
 inline constexpr HuffmanCode kSpectrumCodebook9[169] = {
     {1, 0x0},      {3, 0x5},      {6, 0x37},     {8, 0xe7},     {9, 0x1de},    {10, 0x3ce},   {10, 0x3d9},   {11, 0x7c8},   //   0

@@ -1,13 +1,6 @@
 // Every frame of the ffmpeg fixtures walks through AACRaw to its END element
 // and ends in the frame's last byte: a wrong codebook entry, band table or
 // element syntax that any frame uses breaks this.
-//
-// Disabled: 124 of the 146 frames walk exactly; the other 22 overrun or
-// stop short by a few bits, which points at codewords assigned to indices
-// of another number of non-zero values (sign bits) in the unsigned
-// spectrum codebooks, codebook 10 above all, whose listing is still to be
-// checked entry by entry against the standard's table. Run with
-// --gtest_also_run_disabled_tests.
 
 #include <cstdint>
 #include <string>
@@ -66,7 +59,7 @@ struct FixtureCase {
 
 class AacRawFixture : public ::testing::TestWithParam<FixtureCase> {};
 
-TEST_P(AacRawFixture, DISABLED_EveryFrameWalksToEndInItsLastByte)
+TEST_P(AacRawFixture, EveryFrameWalksToEndInItsLastByte)
 {
     const auto stream =
         spl_test::ReadFile(std::string(QD_TEST_DATA_DIR) + "/aac/" + GetParam().file);
