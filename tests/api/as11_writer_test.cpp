@@ -91,6 +91,8 @@ struct As11Run {
     std::vector<Bytes> pcm;  // what each PCM input carried
 };
 
+constexpr uint32_t kFrames = 6;
+
 struct As11Job {
     int preset = 0;
     std::string video;
@@ -103,6 +105,21 @@ struct As11Job {
     std::function<void(mux_instance*)> reserve;      // more reservations
     std::function<void(mux_instance*)> before_done;  // between mxfMux and mxfMuxDone
 };
+
+As11Job Job(int preset, const std::string& video, int inputs, uint16_t channels, uint32_t bits, const char* shim,
+            const std::string& out_path)
+{
+    As11Job job;
+    job.preset = preset;
+    job.video = video;
+    job.frames = kFrames;
+    job.inputs = inputs;
+    job.channels = channels;
+    job.bits = bits;
+    job.shim = shim;
+    job.out_path = out_path;
+    return job;
+}
 
 // The video beside the PCM inputs into one output.
 As11Run MuxAs11(const As11Job& job)
@@ -167,17 +184,9 @@ uint32_t U32(const Bytes& b, uint64_t at)
 std::vector<uint64_t> ContainerDurations(const Bytes& bytes, const mxfread::MxfFile& file, uint8_t set)
 {
     std::vector<uint64_t> out;
-    for (const mxfread::Klv& klv : file.klvs) {
-        if (mxfread::KindOf(klv.key) != mxfread::KlvKind::kHeaderSet || klv.key[14] != set)
-            continue;
-        for (uint64_t p = klv.value_offset; p + 4 <= klv.End();) {
-            const uint32_t tag = bytes[p] << 8 | bytes[p + 1];
-            const uint32_t len = bytes[p + 2] << 8 | bytes[p + 3];
-            if (tag == 0x3002 && len == 8)
-                out.push_back(static_cast<uint64_t>(U32(bytes, p + 4)) << 32 | U32(bytes, p + 8));
-            p += 4 + len;
-        }
-    }
+    for (const mxfread::LocalItem& item : mxfread::HeaderItems(bytes, file, 0x3002))
+        if (file.klvs[item.set].key[14] == set && item.length == 8)
+            out.push_back(static_cast<uint64_t>(U32(bytes, item.value_offset)) << 32 | U32(bytes, item.value_offset + 4));
     return out;
 }
 
@@ -238,20 +247,11 @@ void CheckAs11Layout(const Bytes& bytes, mxfread::MxfFile& file, uint32_t kag, u
 std::vector<std::string> TrackNames(const Bytes& bytes, const mxfread::MxfFile& file)
 {
     std::vector<std::string> names;
-    for (const mxfread::Klv& klv : file.klvs) {
-        if (mxfread::KindOf(klv.key) != mxfread::KlvKind::kHeaderSet)
-            continue;
-        for (uint64_t p = klv.value_offset; p + 4 <= klv.End();) {
-            const uint32_t tag = bytes[p] << 8 | bytes[p + 1];
-            const uint32_t len = bytes[p + 2] << 8 | bytes[p + 3];
-            if (tag == 0x4802) {
-                std::string name;
-                for (uint32_t k = 0; k + 1 < len && (bytes[p + 4 + k] | bytes[p + 5 + k]) != 0; k += 2)
-                    name += static_cast<char>(bytes[p + 5 + k]);
-                names.push_back(name);
-            }
-            p += 4 + len;
-        }
+    for (const mxfread::LocalItem& item : mxfread::HeaderItems(bytes, file, 0x4802)) {
+        std::string name;
+        for (uint64_t k = item.value_offset; k + 1 < item.value_offset + item.length && (bytes[k] | bytes[k + 1]); k += 2)
+            name += static_cast<char>(bytes[k + 1]);
+        names.push_back(name);
     }
     return names;
 }
@@ -327,8 +327,6 @@ std::string MediaInfoCore(const std::string& path)
                       "| sed 's/  *:/:/'");
 }
 
-constexpr uint32_t kFrames = 6;
-
 // AVC-Intra 100 1080i25 and IMX 50 (D-10 625/50: 4:2:2P@ML intra,
 // 720x608, a constant 50 Mb/s), made once per run.
 std::string AvcIntra100()
@@ -360,16 +358,8 @@ TEST(As11Writer, HdAvcIntraWithFourMonoTracksAndTheFrameworks)
     if (!e2e::HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg makes the AVC-Intra 100 input";
     const std::string video = AvcIntra100(), path = Scratch("hd.mxf");
-    As11Job job;
-    job.preset = 0x1046;
-    job.video = video;
-    job.frames = kFrames;
-    job.inputs = 4;
-    job.channels = 1;
-    job.bits = 24;
-    job.shim = "UK DPP HD";
-    job.out_path = path;
-    const As11Run run = MuxAs11(job);
+    // Four mono 24-bit wave inputs.
+    const As11Run run = MuxAs11(Job(0x1046, video, 4, 1, 24, "UK DPP HD", path));
     ASSERT_EQ(run.mux, 0) << g_errors;
     ASSERT_EQ(run.done, 0) << g_errors;
     mxfread::MxfFile file;
@@ -408,16 +398,8 @@ TEST(As11Writer, SdD10WithFourChannels)
     if (!e2e::HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg makes the D-10 input";
     const std::string video = D10(), path = Scratch("sd.mxf");
-    As11Job job;
-    job.preset = 0x1045;
-    job.video = video;
-    job.frames = kFrames;
-    job.inputs = 1;
-    job.channels = 4;
-    job.bits = 16;
-    job.shim = "UK DPP SD";
-    job.out_path = path;
-    const As11Run run = MuxAs11(job);
+    // One input of four 16-bit channels.
+    const As11Run run = MuxAs11(Job(0x1045, video, 1, 4, 16, "UK DPP SD", path));
     ASSERT_EQ(run.mux, 0) << g_errors;
     ASSERT_EQ(run.done, 0) << g_errors;
     mxfread::MxfFile file;
@@ -466,14 +448,8 @@ TEST(As11Writer, RefusesLongGopVideo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        As11Job job;
-        job.preset = c.preset;
-        job.video = std::string(QD_TEST_DATA_DIR) + "/" + c.fixture;
-        job.frames = 4;
-        job.inputs = 1;
-        job.channels = 2;
-        job.bits = c.preset == 0x1045 ? 16 : 24;
-        job.out_path = Scratch("long_gop.mxf");
+        const As11Job job = Job(c.preset, std::string(QD_TEST_DATA_DIR) + "/" + c.fixture, 1, 2,
+                                c.preset == 0x1045 ? 16 : 24, nullptr, Scratch("long_gop.mxf"));
         const As11Run run = MuxAs11(job);
         EXPECT_NE(run.mux, 0);
         // The message of -22 (the video type the profile refuses).
@@ -496,13 +472,7 @@ TEST(As11Writer, MetadataUpdatesDoNotReachTheFile)
     static const uint8_t updated[16] = {'u', 'p', 'd', 'a', 't', 'e', 'd', '-', 'b', 'y', 't', 'e', 's', '-', '-', '2'};
     int dark_update = -1, core_update = -1;
     std::string update_errors;
-    As11Job job;
-    job.preset = 0x1046;
-    job.video = AvcIntra100();
-    job.frames = kFrames;
-    job.inputs = 1;
-    job.shim = "UK DPP HD";
-    job.out_path = Scratch("updates.mxf");
+    As11Job job = Job(0x1046, AvcIntra100(), 1, 1, 24, "UK DPP HD", Scratch("updates.mxf"));
     job.reserve = [](mux_instance* inst) {
         mxf_reserve_meta_info r{};
         r.track_id = 20;
