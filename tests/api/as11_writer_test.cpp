@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../e2e/e2e_streams.h"
 #include "../engine/mxf_structure_reader.h"
+#include "as11_streams.h"
 #include "common/file_bufstream.h"
 #include "declared_pcm.h"
 #include "qd_mux_mxf.h"
@@ -327,26 +327,6 @@ std::string MediaInfoCore(const std::string& path)
                       "| sed 's/  *:/:/'");
 }
 
-// AVC-Intra 100 1080i25 and IMX 50 (D-10 625/50: 4:2:2P@ML intra,
-// 720x608, a constant 50 Mb/s), made once per run.
-std::string AvcIntra100()
-{
-    return e2e::CachedStream("qd_as11_streams", "avci100_1080i25",
-                             "-f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v " + std::to_string(kFrames) +
-                                 " -vf setfield=tff -pix_fmt yuv422p10le -c:v libx264 -flags +ildct+ilme"
-                                 " -x264-params avcintra-class=100:interlaced=1:tff=1 -f h264");
-}
-
-std::string D10()
-{
-    return e2e::CachedStream("qd_as11_streams", "d10_625i25",
-                             "-f lavfi -i testsrc2=size=720x608:rate=25 -frames:v " + std::to_string(kFrames) +
-                                 " -vf setfield=tff -pix_fmt yuv422p -c:v mpeg2video -profile:v 0 -level:v 5 -g 1"
-                                 " -bf 0 -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000"
-                                 " -rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -dc 10 -qmin 1"
-                                 " -qmax 28 -flags +ildct+ilme -top 1 -ps 1 -aspect 4:3 -f mpeg2video");
-}
-
 void Cleanup(const std::string& path)
 {
     if (!std::getenv("QD_AS11_KEEP"))
@@ -357,7 +337,7 @@ TEST(As11Writer, HdAvcIntraWithFourMonoTracksAndTheFrameworks)
 {
     if (!e2e::HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg makes the AVC-Intra 100 input";
-    const std::string video = AvcIntra100(), path = Scratch("hd.mxf");
+    const std::string video = as11::AvcIntra100(kFrames), path = Scratch("hd.mxf");
     // Four mono 24-bit wave inputs.
     const As11Run run = MuxAs11(Job(0x1046, video, 4, 1, 24, "UK DPP HD", path));
     ASSERT_EQ(run.mux, 0) << g_errors;
@@ -397,7 +377,7 @@ TEST(As11Writer, SdD10WithFourChannels)
 {
     if (!e2e::HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg makes the D-10 input";
-    const std::string video = D10(), path = Scratch("sd.mxf");
+    const std::string video = as11::D10(kFrames), path = Scratch("sd.mxf");
     // One input of four 16-bit channels.
     const As11Run run = MuxAs11(Job(0x1045, video, 1, 4, 16, "UK DPP SD", path));
     ASSERT_EQ(run.mux, 0) << g_errors;
@@ -472,7 +452,7 @@ TEST(As11Writer, MetadataUpdatesDoNotReachTheFile)
     static const uint8_t updated[16] = {'u', 'p', 'd', 'a', 't', 'e', 'd', '-', 'b', 'y', 't', 'e', 's', '-', '-', '2'};
     int dark_update = -1, core_update = -1;
     std::string update_errors;
-    As11Job job = Job(0x1046, AvcIntra100(), 1, 1, 24, "UK DPP HD", Scratch("updates.mxf"));
+    As11Job job = Job(0x1046, as11::AvcIntra100(kFrames), 1, 1, 24, "UK DPP HD", Scratch("updates.mxf"));
     job.reserve = [](mux_instance* inst) {
         mxf_reserve_meta_info r{};
         r.track_id = 20;
