@@ -325,8 +325,8 @@ enum mxf_mplex_type {
     MXF_MUX_TYPE_P2_AVC_ULTRA = 102,
     MXF_MUX_TYPE_J2K_DCI_2K = 201,
     MXF_MUX_TYPE_J2K_DCI_4K = 202,
-    MXF_MUX_TYPE_AS11_DPP_SD = 250,
-    MXF_MUX_TYPE_AS11_DPP_HD = 251,
+    MXF_MUX_TYPE_AS11_DPP_SD = 250,  /* D-10 video; long-GOP MPEG-2 is refused */
+    MXF_MUX_TYPE_AS11_DPP_HD = 251,  /* AVC-Intra video; long-GOP H.264 is refused */
     MXF_MUX_TYPE_DEFAULT = 300
 };
 

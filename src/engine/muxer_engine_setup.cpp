@@ -51,6 +51,9 @@ bool VideoTypeAllowed(uint32_t profile, uint32_t type)
     // UK DPP SD is D-10, which arrives as MPEG-2 video and becomes type 11;
     // long-GOP MPEG-2 has no AS-11 SD layout.
     case kProfileAs11Sd: return type == kEssenceD10;
+    // UK DPP HD is AVC-Intra. The AS-11 file holds a constant-size index of
+    // its first edit unit, which cannot describe long-GOP H.264.
+    case kProfileAs11Hd: return type == kEssenceAvcIntra;
     default: return true;
     }
 }
@@ -281,7 +284,7 @@ int CMuxerEngine::ValidateFile(CMXFFile& file)
                    video > 1) {
             return MUX_E_STREAM_COUNT;
         }
-        if ((profile >= kProfileXdcamHd && profile <= kProfileDci4k) || profile == kProfileAs11Sd)
+        if ((profile >= kProfileXdcamHd && profile <= kProfileDci4k) || IsAs11Profile(profile))
             for (const auto& [key, t] : file.Tracks())
                 if (t->kind == MUX_TRACK_PICTURE && !VideoTypeAllowed(profile, t->essence_type))
                     return MUX_E_VIDEO_TYPE;

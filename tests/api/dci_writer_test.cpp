@@ -1,7 +1,7 @@
 // DCI 2K and 4K files: the picture file on output 0 and the sound file on
 // output 1, each a header partition without index, one essence body
 // partition and a footer holding the whole index (segments of at most 512
-// entries), read back by the structural reader and ffprobe.
+// entries), read back by the structural reader, ffprobe and GStreamer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -72,6 +72,17 @@ uint32_t U32(const Bytes& b, uint64_t at)
     return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
+// GStreamer's MXF demuxer reads each file, one track each, to its end.
+void CheckGstReadsToEos(const std::vector<std::string>& paths)
+{
+    if (!e2e::HaveTool("gst-launch-1.0"))
+        return;
+    for (const std::string& path : paths) {
+        const std::string out = e2e::GstDemux(path, 1);
+        EXPECT_TRUE(e2e::GstReachedEos(out)) << path << "\n" << out;
+    }
+}
+
 // What every DCI file shares, and its footer segments as (start, entries).
 std::vector<std::pair<int64_t, size_t>> CheckDciLayout(const Bytes& bytes, mxfread::MxfFile& file)
 {
@@ -109,8 +120,9 @@ std::vector<std::pair<int64_t, size_t>> CheckDciLayout(const Bytes& bytes, mxfre
     // No system item: every element of the body is picture or sound.
     for (size_t k = file.partitions[1].first_klv; k < file.partitions[1].end_klv; ++k) {
         const Key& key = file.klvs[k].key;
-        if (mxfread::KindOf(key) == mxfread::KlvKind::kEssence)
+        if (mxfread::KindOf(key) == mxfread::KlvKind::kEssence) {
             EXPECT_TRUE(key[12] == 0x15 || key[12] == 0x16) << "element type " << int(key[12]);
+        }
     }
     // RIP: three entries, its own length 16 + 1 + 3 x 12 + 4 + ... ends 00 00 00 3C.
     EXPECT_TRUE(file.has_rip);
@@ -161,6 +173,7 @@ TEST(DciWriter, PictureAndSoundFilesOf2KAnd4K)
             EXPECT_EQ(ProbePackets(run.paths[1], "codec_name,sample_rate,channels"),
                       "pcm_s24le,48000,6,24\n");
         }
+        CheckGstReadsToEos(run.paths);
     }
 }
 
@@ -187,8 +200,10 @@ TEST(DciWriter, FooterIndexSplitsIntoSegmentsOf512InOrder)
             total += s.duration;
         }
         EXPECT_EQ(total, c.frames);
-        if (e2e::HaveTool("ffprobe"))
+        if (e2e::HaveTool("ffprobe")) {
             EXPECT_EQ(ProbePackets(run.paths[0], "codec_name"), "jpeg2000," + std::to_string(c.frames) + "\n");
+        }
+        CheckGstReadsToEos(run.paths);
     }
 }
 

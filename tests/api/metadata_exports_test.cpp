@@ -14,6 +14,7 @@
 #include "../engine/mxf_structure_reader.h"
 #include "api/meta_translation.h"
 #include "api/mux_instance.h"
+#include "as11_streams.h"
 #include "common/file_bufstream.h"
 #include "common/meta_records.h"
 #include "engine/meta_reservations.h"
@@ -511,7 +512,11 @@ TEST(MetadataExports, As11HdFileCarriesTheReservedFrameworks)
     r.data = &dpp;
     ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
 
-    const std::string in = std::string(QD_TEST_DATA_DIR) + "/h264/high_1080i25_mbaff_bframes.h264";
+    if (!e2e::HaveTool("ffmpeg")) {
+        mxfMuxFree(inst);
+        GTEST_SKIP() << "ffmpeg makes the AVC-Intra 100 input";
+    }
+    const std::string in = as11::AvcIntra100(6);
     const std::string path = "/tmp/qd_as11_meta_" + std::to_string(getpid()) + ".mxf";
     ASSERT_EQ(mxfMuxAddInputFile(inst, nullptr, in.c_str()), 0);
     bufstream* out = OpenFileBufstreamForWrite(path.c_str(), 1 << 20, 0, nullptr);
@@ -523,12 +528,10 @@ TEST(MetadataExports, As11HdFileCarriesTheReservedFrameworks)
     out->done(out, 0);
     out->free(out);
 
-    // The KLV structure reads whole. (The constant-size index this profile
-    // writes is meant for AVC-Intra, not for this long-GOP input, so the
-    // reader's index checks are not applied here.)
     const std::vector<uint8_t> bytes = e2e::ReadFile(path);
     mxfread::MxfFile file;
     ASSERT_EQ(mxfread::Parse(bytes, file), "");
+    EXPECT_EQ(mxfread::Check(bytes, file), std::vector<std::string>{});
     ASSERT_FALSE(file.partitions.empty());
     EXPECT_EQ(file.partitions.front().kind, 2);
     EXPECT_TRUE(file.has_rip);

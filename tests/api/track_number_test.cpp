@@ -50,17 +50,10 @@ std::vector<Bytes> Mux(const char* fixture, int preset, uint32_t pattern, uint32
 std::vector<uint32_t> TrackNumbers(const Bytes& bytes, const mxfread::MxfFile& file)
 {
     std::vector<uint32_t> out;
-    for (const mxfread::Klv& klv : file.klvs) {
-        if (mxfread::KindOf(klv.key) != mxfread::KlvKind::kHeaderSet)
-            continue;
-        for (uint64_t p = klv.value_offset; p + 4 <= klv.End();) {
-            const uint32_t tag = bytes[p] << 8 | bytes[p + 1];
-            const uint32_t len = bytes[p + 2] << 8 | bytes[p + 3];
-            if (tag == 0x4804 && len == 4)
-                out.push_back(static_cast<uint32_t>(bytes[p + 4]) << 24 | bytes[p + 5] << 16 |
-                              bytes[p + 6] << 8 | bytes[p + 7]);
-            p += 4 + len;
-        }
+    for (const mxfread::LocalItem& item : mxfread::HeaderItems(bytes, file, 0x4804)) {
+        const uint64_t p = item.value_offset;
+        if (item.length == 4)
+            out.push_back(static_cast<uint32_t>(bytes[p]) << 24 | bytes[p + 1] << 16 | bytes[p + 2] << 8 | bytes[p + 3]);
     }
     return out;
 }

@@ -531,6 +531,45 @@ TEST(EndToEnd, OpAtomSplitSoundFilesNumberTheirTrackLikeTheirElements)
     }
 }
 
+// AES3 sound (type 21) reaches the AS-11 HD writer only through the muxer
+// contract (the API hands it wave sound; on AS-11 SD the label table makes
+// such a stream D-10 sound). Its tracks are numbered like the generic
+// writer's: GC sound item 16, the count of AES3 elements in the package,
+// element type 03 (AES3, frame wrapped), the element's number, so that a
+// reader finds each element's track.
+TEST(EndToEnd, As11HdAes3SoundTracksAreNumberedLikeTheirElements)
+{
+    constexpr int kFrames = 3;
+    std::vector<mux_stream_info> streams = {WaveAudio(0), WaveAudio(1)};
+    std::vector<std::vector<Bytes>> frames(2);
+    for (auto& s : streams)
+        s.essence_type = 21;
+    for (int i = 0; i < kFrames; ++i)
+        for (uint32_t k = 0; k < 2; ++k)
+            frames[k].push_back(Pcm24(1920, 2, static_cast<uint32_t>(i * 2 + k)));
+    mux_engine_settings settings = Settings();
+    settings.profile_index = 22;
+    Run1 run(settings);
+    ASSERT_EQ(run.Mux(streams, frames), 0);
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    const Bytes& bytes = run.out.Bytes(0);
+    mxfread::MxfFile file;
+    // The reader also matches every element key with a TrackNumber.
+    EXPECT_EQ(Structure(bytes, file), std::vector<std::string>{});
+    std::vector<Bytes> tails;
+    for (const auto& k : file.klvs)
+        if (mxfread::KindOf(k.key) == mxfread::KlvKind::kEssence && k.key[12] == 0x16)
+            tails.emplace_back(k.key.begin() + 12, k.key.end());
+    ASSERT_EQ(tails.size(), 2u * kFrames);
+    EXPECT_EQ(tails[0], (Bytes{0x16, 0x02, 0x03, 0x00}));
+    EXPECT_EQ(tails[1], (Bytes{0x16, 0x02, 0x03, 0x01}));
+    for (const Bytes& tail : {tails[0], tails[1]}) {
+        const Bytes track_number = {0x48, 0x04, 0x00, 0x04, tail[0], tail[1], tail[2], tail[3]};
+        EXPECT_NE(std::search(bytes.begin(), bytes.end(), track_number.begin(), track_number.end()), bytes.end())
+            << "no track numbered like the element " << int(tail[3]);
+    }
+}
+
 TEST(EndToEnd, ClipWrappedOpAtomCarriesOneElementPerFile)
 {
     const Bytes frame = ReadTestData("j2k/j2k_2048x1080_yuv422p10.j2c");

@@ -1,5 +1,5 @@
 // The independent tools the end-to-end tests read produced files back with
-// (ffprobe, ffmpeg, mediainfo), and file helpers around them.
+// (ffprobe, ffmpeg, mediainfo, GStreamer), and file helpers around them.
 #pragma once
 
 #include <cstdio>
@@ -49,6 +49,24 @@ inline std::string Probe(const std::string& path,
 {
     return Shell(std::string("ffprobe -v error -count_frames -show_entries stream=") + entries +
                  " -of csv=p=0 '" + path + "' 2>&1");
+}
+
+// GStreamer's MXF demuxer reads the file to its end with one sink per
+// track it should expose (a sink left without a track stalls the pipeline
+// until the timeout). Returns what gst-launch-1.0 printed, then "exit N".
+inline std::string GstDemux(const std::string& path, size_t tracks)
+{
+    std::string pipeline = "gst-launch-1.0 filesrc location='" + path + "' ! mxfdemux name=d";
+    for (size_t t = 0; t < tracks; ++t)
+        pipeline += " d. ! queue ! fakesink sync=false";
+    return Shell("timeout 120 " + pipeline + " 2>&1; echo \"exit $?\"");
+}
+
+// The demuxer reached the end of the file without an error.
+inline bool GstReachedEos(const std::string& printed)
+{
+    return printed.find("Got EOS from element") != std::string::npos &&
+           printed.find("exit 0") != std::string::npos && printed.find("ERROR") == std::string::npos;
 }
 
 }  // namespace e2e

@@ -333,6 +333,23 @@ std::string Parse(const std::vector<uint8_t>& bytes, MxfFile& out)
     return {};
 }
 
+std::vector<LocalItem> HeaderItems(const std::vector<uint8_t>& bytes, const MxfFile& file, uint16_t tag)
+{
+    std::vector<LocalItem> items;
+    for (size_t k = 0; k < file.klvs.size(); ++k) {
+        const Klv& klv = file.klvs[k];
+        if (KindOf(klv.key) != KlvKind::kHeaderSet)
+            continue;
+        WalkLocalSet(klv, bytes, [&](uint16_t t, Reader value) -> std::string {
+            if (t == tag)
+                items.push_back({k, t, static_cast<uint64_t>(value.Here() - bytes.data()),
+                                 static_cast<uint16_t>(value.Left())});
+            return {};
+        });
+    }
+    return items;
+}
+
 std::map<uint64_t, const Klv*> EssenceStarts(const MxfFile& file, uint32_t body_sid)
 {
     std::map<uint64_t, const Klv*> starts;

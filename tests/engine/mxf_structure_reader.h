@@ -107,6 +107,18 @@ struct CheckOptions {
 std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile& file,
                                const CheckOptions& options = {});
 
+// One item of a header-metadata local set.
+struct LocalItem {
+    size_t set = 0;  // index of its set into MxfFile::klvs
+    uint16_t tag = 0;
+    uint64_t value_offset = 0;
+    uint16_t length = 0;
+};
+
+// Every item with the given local tag in the header-metadata sets of the
+// file, in file order (a set whose items overrun it ends its walk).
+std::vector<LocalItem> HeaderItems(const std::vector<uint8_t>& bytes, const MxfFile& file, uint16_t tag);
+
 // The content packages of one BodySID: the offsets inside its essence
 // stream at which a KLV packet begins, with the packet's file offset.
 std::map<uint64_t, const Klv*> EssenceStarts(const MxfFile& file, uint32_t body_sid);
