@@ -623,31 +623,44 @@ TEST(EndToEnd, ClipWrappedDvIsIndexedByItsFrameSize)
 namespace {
 
 // A P2 DVCPRO file without a host clip name: the name is the file number
-// in four digits and two characters from '0' to 'S' made from the material
-// package's number.
+// in four digits and two base-36 digits ('0'-'9', 'A'-'Z') made from the
+// material package's number: a generated UMID of the P2 kind, or the host's
+// UMID, here with bytes 16-17 = 34 12 (0x1234 % 1291 = 787 = 21 * 36 + 31:
+// "LV").
 TEST(EndToEnd, P2ClipNameFromTheFileNumber)
 {
-    DvInput dv;
-    dv.info.id = 0;
-    mux_engine_settings s = Settings(1);
-    s.profile_index = 16;
-    s.wrapping = 2;
-    s.file_number = 7;
-    CMuxer muxer;
-    ASSERT_EQ(muxer.SetSettings(&s), 0);
-    ASSERT_EQ(muxer.Init(), 0);
-    muxer.Engine()->SetStartFilesAtSetUp(false);
-    muxer.SetStreamCount(1);
-    ASSERT_EQ(muxer.AddStream(&dv.info), 0);
-    const std::string name = muxer.Engine()->P2ClipName();
-    ASSERT_EQ(name.size(), 6u) << name;
-    EXPECT_EQ(name.substr(0, 4), "0007");
-    for (char c : name.substr(4))
-        EXPECT_TRUE(c >= '0' && c <= 'S') << name;
-    ASSERT_EQ(muxer.Engine()->MaterialPackageUMIDs().size(), 1u);
-    // Material type 13, number method 2, instance method 3.
-    EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(10), 13);
-    EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(11), 0x23);
+    const uint8_t host_umid[32] = {0x06, 0x0A, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x05, 0x01, 0x01, 0x0D,
+                                   0x23, 0x13, 0x00, 0x00, 0x00, 0x34, 0x12};
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host ? "host UMID" : "generated UMID");
+        DvInput dv;
+        dv.info.id = 0;
+        mux_engine_settings s = Settings(1);
+        s.profile_index = 16;
+        s.wrapping = 2;
+        s.file_number = 7;
+        if (host)
+            std::memcpy(s.package_umid, host_umid, sizeof host_umid);
+        CMuxer muxer;
+        ASSERT_EQ(muxer.SetSettings(&s), 0);
+        ASSERT_EQ(muxer.Init(), 0);
+        muxer.Engine()->SetStartFilesAtSetUp(false);
+        muxer.SetStreamCount(1);
+        ASSERT_EQ(muxer.AddStream(&dv.info), 0);
+        const std::string name = muxer.Engine()->P2ClipName();
+        ASSERT_EQ(muxer.Engine()->MaterialPackageUMIDs().size(), 1u);
+        if (host) {
+            EXPECT_EQ(name, "0007LV");
+            continue;
+        }
+        ASSERT_EQ(name.size(), 6u) << name;
+        EXPECT_EQ(name.substr(0, 4), "0007");
+        for (char c : name.substr(4))
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << name;
+        // Material type 13, number method 2, instance method 3.
+        EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(10), 13);
+        EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(11), 0x23);
+    }
 }
 
 }  // namespace
