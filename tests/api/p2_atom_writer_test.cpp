@@ -335,3 +335,56 @@ TEST(P2AtomWriter, AvcIntraClipIndexesThePicturesAsWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// A header partition that cannot keep its fixed 32,620 bytes (here swollen
+// by the DM tracks of 200 dark-KLV reservations, each a track of every
+// file's material package): the run fails, the error hook hears the text
+// of -28 and which output's header of how many bytes does not fit the
+// fixed size, and no header of another size reaches any output. A hundred
+// reservations still fit and give the usual layout.
+TEST(P2AtomWriter, HeaderOverItsFixedSizeFailsTheRun)
+{
+    const uint8_t key[16] = {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
+                             0x0F, 0x7F, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    uint8_t payload[16] = {};
+    for (const int reservations : {100, 200}) {
+        SCOPED_TRACE(reservations);
+        P2Input in{"dv/dvcpro25_576i25.dv", "pcm/sine4ch_48k_s16le.raw", 4, 16, false};
+        P2Run r = MuxP2(in, 0x11000, 5, [&](mux_instance* inst) {
+            for (int i = 0; i < reservations; ++i) {
+                mxf_reserve_meta_info info{};
+                info.track_id = 100 + static_cast<uint32_t>(i);
+                info.type = MXF_META_DARK_KLV;
+                info.klv_key = key;
+                info.size = sizeof payload;
+                info.data = payload;
+                ASSERT_EQ(mxfMuxReserveMetadata(inst, &info), 0);
+            }
+        });
+        ASSERT_TRUE(r.run.instance);
+        ASSERT_EQ(r.files.size(), 5u);
+        if (reservations == 100) {
+            EXPECT_EQ(r.run.mux, 0);
+            EXPECT_EQ(r.run.errors, std::vector<std::string>{});
+            mxfread::MxfFile file;
+            ASSERT_EQ(mxfread::Parse(r.files[0], file), "");
+            ASSERT_GE(file.partitions.size(), 2u);
+            EXPECT_EQ(file.partitions[1].offset, 32620u);
+            continue;
+        }
+        EXPECT_NE(r.run.mux, 0);
+        const std::vector<std::string>& e = r.run.errors;
+        const auto code = std::find(e.begin(), e.end(), "M003: Bad value");
+        ASSERT_NE(code, e.end()) << ::testing::PrintToString(e);
+        ASSERT_NE(code + 1, e.end());
+        const std::string& why = *(code + 1);
+        EXPECT_EQ(why.rfind("output 0: header partition of ", 0), 0u) << why;
+        EXPECT_NE(why.find("fixed header size of 32,620 bytes"), std::string::npos) << why;
+        for (const Bytes& b : r.files)
+            EXPECT_TRUE(b.empty()) << b.size() << " bytes written";
+    }
+}
+
+}  // namespace
