@@ -22,7 +22,9 @@
 #include "engine_setup_util.h"
 #include "external_tools.h"
 #include "mxf_structure_reader.h"
+#include "common/frame_rate.h"
 #include "spl/dv/dv_stream_descriptor.h"
+#include "spl/h264/h264_stream_descriptor.h"
 
 namespace {
 
@@ -661,6 +663,52 @@ TEST(EndToEnd, P2ClipNameFromTheFileNumber)
         EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(10), 13);
         EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(11), 0x23);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A P2 AVC-Intra clip that ends before its first picture: the writer still
+// finishes the file, and no index segment or track duration wraps below 0
+// (the segment after the first picture has duration 0).
+TEST(EndToEnd, EmptyP2AvcIntraClipFinishesWithoutWrappedCounts)
+{
+    const Bytes head = ReadTestData("h264/avci100_1080i2997.h264");
+    SPL_H264::H264StreamDescriptor detector;
+    ASSERT_TRUE(detector.Detect(head.data(), 472576, false));
+    mux_stream_info v{};
+    v.id = 0;
+    v.kind = MUX_KIND_VIDEO;
+    v.essence_type = 14;
+    ASSERT_NE(LookupFrameRateByRatio(30000, 1001, &v), 0);
+    v.width = 1920;
+    v.height = 1080;
+    v.frame_size = 462848;
+    v.avc_intra_class = 100;
+    v.detector = &detector;
+    mux_engine_settings s = Settings(1);
+    s.profile_index = 17;
+    s.wrapping = 2;
+    std::vector<mux_stream_info> streams = {v};
+    Run1 run(s);
+    ASSERT_EQ(run.Mux(streams, {{}}), 0);
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    const Bytes& bytes = run.out.Bytes(0);
+    mxfread::MxfFile file;
+    ASSERT_EQ(mxfread::Parse(bytes, file), "");
+    ASSERT_EQ(file.partitions.size(), 3u);
+    EXPECT_EQ(file.partitions[2].kind, 4) << "the footer";
+    ASSERT_EQ(file.segments.size(), 4u);
+    for (size_t i = 0; i < file.segments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.segments[i].start, static_cast<int64_t>(i % 2)) << "header and footer: (0, 1), (1, 0)";
+        EXPECT_EQ(file.segments[i].duration, i % 2 == 0 ? 1 : 0);
+    }
+    std::string error;
+    for (const mxfread::PackageTrack& t : mxfread::PackageTracks(bytes, file, true, &error))
+        EXPECT_EQ(t.duration, 0) << t.track_id;
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace
