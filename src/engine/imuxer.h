@@ -4,6 +4,7 @@
 // with it; the operations that serialise on it take it themselves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/os_sync.h"
@@ -67,8 +68,26 @@ public:
     // (the count of inputs waiting for the interleave event).
     OsCriticalSection* GetLock() { return &lock_; }
 
+    // Why the last failed operation failed, where its code alone does not
+    // say (for example the fixed header size an output's header would
+    // exceed); empty when there is nothing to add. The caller that reports
+    // it clears it.
+    const char* FailureDetail() const { return failure_detail_; }
+    void ClearFailureDetail() { failure_detail_[0] = '\0'; }
+
 protected:
+    void SetFailureDetail(const char* text)
+    {
+        size_t n = 0;
+        for (; text && text[n] != '\0' && n + 1 < sizeof failure_detail_; ++n)
+            failure_detail_[n] = text[n];
+        failure_detail_[n] = '\0';
+    }
+
     OsCriticalSection lock_;
+
+private:
+    char failure_detail_[256] = {};
 };
 
 // Creates a muxer object; null when memory is exhausted.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
@@ -35,6 +36,16 @@ void CMuxer::DeleteEngine()
 {
     delete engine_;
     engine_ = nullptr;
+}
+
+int CMuxer::Noted(int rc)
+{
+    if (rc < 0 && engine_) {
+        const std::string detail = engine_->TakeFailureDetail();
+        if (!detail.empty())
+            SetFailureDetail(detail.c_str());
+    }
+    return rc;
 }
 
 bool CMuxer::EngineAllEnded() const
@@ -115,7 +126,7 @@ int CMuxer::PutAccessUnit(au_struct* unit, mux_stream_info* stream, mux_data_blo
     state_ = kMuxerRunning;
     if (!engine_)
         return MUX_E_NO_MEMORY;
-    const int rc = engine_->PutAccessUnit(unit, stream, block);
+    const int rc = Noted(engine_->PutAccessUnit(unit, stream, block));
     return rc < 0 ? rc : 0;
 }
 
@@ -130,7 +141,7 @@ int CMuxer::AddStream(mux_stream_info* stream)
     auto* copy = new (std::nothrow) mux_stream_info(*stream);
     if (!copy)
         return MUX_E_NO_MEMORY;
-    const int rc = engine_->AddStream(copy);  // the engine owns the copy from here
+    const int rc = Noted(engine_->AddStream(copy));  // the engine owns the copy from here
     if (rc >= 0)
         stream->id = copy->id;
     return rc;
@@ -218,7 +229,7 @@ int CMuxer::EndOfStream(uint32_t stream_id)
     ScopedLock guard(&lock_);
     if (!engine_)
         return MUX_E_NO_MEMORY;
-    return engine_->EndOfStream(stream_id, 1);
+    return Noted(engine_->EndOfStream(stream_id, 1));
 }
 
 void CMuxer::FlushQueues()
@@ -234,7 +245,7 @@ int CMuxer::Finish()
     if (!engine_)
         return MUX_E_NO_MEMORY;
     engine_->SetFinishing();
-    return engine_->Finish();
+    return Noted(engine_->Finish());
 }
 
 int CMuxer::GetStatistics(mux_statistics* out)

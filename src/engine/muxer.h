@@ -59,6 +59,9 @@ public:
 
 private:
     void DeleteEngine();
+    // Passes an engine result on; a failure first takes over what the
+    // engine's file writers said about it (FailureDetail).
+    int Noted(int rc);
     bool EngineAllEnded() const;
 
     uint32_t state_ = kMuxerConstructed;

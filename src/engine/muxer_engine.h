@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/os_sync.h"
@@ -152,6 +153,10 @@ public:
     uint32_t DropFrameState() const { return drop_frame_state_; }
     uint32_t TimecodeOrigin() const { return timecode_origin_; }
     char* P2ClipName() { return p2_clip_name_; }
+    // What the first file writer that could say more than its code said
+    // about its last failure ("output N: ..."), taken from every writer;
+    // empty when none said anything.
+    std::string TakeFailureDetail();
     const std::vector<std::unique_ptr<BasicUMID>>& MaterialPackageUMIDs() const { return material_umids_; }
     const std::vector<std::unique_ptr<BasicUMID>>& FilePackageUMIDs() const { return file_umids_; }
     uint32_t EditUnitCounter() const { return edit_unit_counter_; }

@@ -1,15 +1,16 @@
 // The package builders: one material package UMID for the engine and file
 // package UMIDs by operational pattern, copied into every file's context and
 // track records; and the P2 clip name made from the material package.
-#include <cctype>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "common/profile_index.h"
 #include "engine/muxer_engine.h"
+#include "engine/p2_clip_name.h"
 #include "engine/writers/mxf_file.h"
 
 namespace {
@@ -93,25 +94,9 @@ std::unique_ptr<BasicUMID> CMuxerEngine::MakeMaterialPackageUMID()
 int CMuxerEngine::MakeP2ClipName(const uint8_t* umid)
 {
     std::memset(p2_clip_name_, 0, sizeof p2_clip_name_);
-    const uint32_t profile = settings_.profile_index;
-    const std::string_view name = SettingsText(settings_.clip_name);
-    if (profile == kProfileP2AvcUltra) {
-        std::memcpy(p2_clip_name_, name.data(), std::min<size_t>(name.size(), 8));
-        return 0;
-    }
-    if (!name.empty()) {
-        std::memcpy(p2_clip_name_, name.data(), std::min<size_t>(name.size(), 6));
-        return 0;
-    }
-    uint16_t v = 0;
-    for (int i = 0; i < 8 && umid; ++i)
-        v = static_cast<uint16_t>(v ^ (umid[16 + 2 * i] + 256 * umid[17 + 2 * i]));
-    v = static_cast<uint16_t>(v % 1291);
-    const char tail[3] = {static_cast<char>('0' + v / 36), static_cast<char>('0' + v % 36), 0};
-    std::snprintf(p2_clip_name_, sizeof p2_clip_name_, "%04d%s",
-                  static_cast<int>(settings_.file_number % 10000), tail);
-    for (char& c : p2_clip_name_)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = ::MakeP2ClipName(settings_.profile_index, SettingsText(settings_.clip_name),
+                                              settings_.file_number, umid);
+    std::memcpy(p2_clip_name_, name.data(), std::min(name.size(), sizeof p2_clip_name_ - 1));
     return 0;
 }
 

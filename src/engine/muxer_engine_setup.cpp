@@ -91,6 +91,17 @@ CMXFFile* CMuxerEngine::File(uint32_t output_index) const
     return it == files_.end() ? nullptr : it->second.get();
 }
 
+std::string CMuxerEngine::TakeFailureDetail()
+{
+    std::string detail;
+    for (auto& [output, file] : files_) {
+        std::string text = file->TakeErrorText();
+        if (detail.empty() && !text.empty())
+            detail = "output " + std::to_string(output) + ": " + text;
+    }
+    return detail;
+}
+
 const mux_engine_stream* CMuxerEngine::Stream(uint32_t stream_id) const
 {
     for (const mux_engine_stream& s : streams_)

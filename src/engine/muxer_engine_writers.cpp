@@ -697,6 +697,7 @@ int CMuxerEngine::WriteClip()
             uint64_t units = 0;
             if (stream->info->kind == MUX_KIND_VIDEO) {
                 units = 1;
+                file->Context()->clip_frames.Note(au.size);
             } else if (stream->info->kind == MUX_KIND_AUDIO) {
                 const uint64_t tracks = au.sound_track_count > 0 ? static_cast<uint64_t>(au.sound_track_count) : 1;
                 // A sample of a stream that is not split per channel holds
@@ -770,10 +771,14 @@ int CMuxerEngine::Finish()
             if (!stream)
                 return MUX_E_NO_MEMORY;
             const bool video = stream->info->kind == MUX_KIND_VIDEO;
+            // The clip writer counted one edit unit per AVC-Intra frame. A
+            // count from the bytes and the nominal sizes (a 512-byte lead-in
+            // in the first frame only) overcounts frames that are larger,
+            // such as an encoder's that repeats the lead-in in every frame.
+            if (video && profile == kProfileP2AvcIntra)
+                continue;
             const uint64_t frame = video ? p2_video_frame_bytes_ : p2_audio_bytes_per_sample_;
-            uint64_t bytes = GetEssenceBytes(output);
-            if (video && profile == kProfileP2AvcIntra && bytes != 0)
-                bytes -= std::min<uint64_t>(bytes, 512);
+            const uint64_t bytes = GetEssenceBytes(output);
             if (frame == 0)
                 continue;  // no size to count with: the durations stay as written
             for (auto& [o, f] : files_)

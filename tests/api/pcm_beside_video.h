@@ -1,10 +1,13 @@
 // One mux run through the exported functions: a video file beside a raw
 // 48 kHz PCM file (16-bit stereo unless asked otherwise) declared through its bufstream, into a number
-// of output files.
+// of output files. The sound input may be added first, and the caller may
+// act on the instance (reserve metadata) before the run.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,30 +23,51 @@ struct PcmBesideVideoRun {
     // Output file paths (paths[i] = scratch + "." + i + ".mxf"); the caller
     // reads and removes them.
     std::vector<std::string> paths;
+    // What the error hook was given, one message each.
+    std::vector<std::string> errors;
 };
 
 inline void PcmBesideVideoQuiet(void*, const char*, ...) {}
 
+inline void PcmBesideVideoKeepError(void* context, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    static_cast<std::vector<std::string>*>(context)->push_back(text);
+}
+
 inline PcmBesideVideoRun MuxPcmBesideVideo(const std::string& video, const std::string& pcm,
                                            const mxf_m_settings& settings, int outputs,
                                            const std::string& scratch, uint16_t channels = 2,
-                                           uint32_t bits = 16)
+                                           uint32_t bits = 16, bool audio_first = false,
+                                           const std::function<void(mux_instance*)>& prepare = {})
 {
     PcmBesideVideoRun run;
     qd_callbacks_t callbacks{};
-    callbacks.error_hook = PcmBesideVideoQuiet;
+    callbacks.context = &run.errors;
+    callbacks.error_hook = PcmBesideVideoKeepError;
+    callbacks.warning_hook = PcmBesideVideoQuiet;
     mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
     if (!inst)
         return run;
     run.instance = true;
     bufstream* audio = nullptr;
     std::vector<bufstream*> outs;
-    int rc = mxfMuxAddInputFile(inst, nullptr, video.c_str());
-    if (rc == 0) {
+    auto add_audio = [&]() {
         audio = OpenFileBufstreamForRead(pcm.c_str(), 1 << 16);
-        DeclaredPcm stereo(channels, bits);
-        rc = (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 || stereo.SendTo(audio) != 0) ? -100 : 0;
-    }
+        DeclaredPcm declared(channels, bits);
+        return (!audio || mxfMuxAddInputFileBS(inst, nullptr, audio) != 0 || declared.SendTo(audio) != 0) ? -100 : 0;
+    };
+    int rc = audio_first ? add_audio() : 0;
+    if (rc == 0)
+        rc = mxfMuxAddInputFile(inst, nullptr, video.c_str()) == 0 ? 0 : -100;
+    if (rc == 0 && !audio_first)
+        rc = add_audio();
+    if (rc == 0 && prepare)
+        prepare(inst);
     for (int i = 0; rc == 0 && i < outputs; ++i) {
         run.paths.push_back(scratch + "." + std::to_string(i) + ".mxf");
         bufstream* out = OpenFileBufstreamForWrite(run.paths.back().c_str(), 1 << 20, 0, nullptr);

@@ -22,7 +22,9 @@
 #include "engine_setup_util.h"
 #include "external_tools.h"
 #include "mxf_structure_reader.h"
+#include "common/frame_rate.h"
 #include "spl/dv/dv_stream_descriptor.h"
+#include "spl/h264/h264_stream_descriptor.h"
 
 namespace {
 
@@ -662,31 +664,90 @@ TEST(EndToEnd, ClipWrappedDvIsIndexedByItsFrameSize)
 namespace {
 
 // A P2 DVCPRO file without a host clip name: the name is the file number
-// in four digits and two characters from '0' to 'S' made from the material
-// package's number.
+// in four digits and two base-36 digits ('0'-'9', 'A'-'Z') made from the
+// material package's number: a generated UMID of the P2 kind, or the host's
+// UMID, here with bytes 16-17 = 34 12 (0x1234 % 1291 = 787 = 21 * 36 + 31:
+// "LV").
 TEST(EndToEnd, P2ClipNameFromTheFileNumber)
 {
-    DvInput dv;
-    dv.info.id = 0;
+    const uint8_t host_umid[32] = {0x06, 0x0A, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x05, 0x01, 0x01, 0x0D,
+                                   0x23, 0x13, 0x00, 0x00, 0x00, 0x34, 0x12};
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host ? "host UMID" : "generated UMID");
+        DvInput dv;
+        dv.info.id = 0;
+        mux_engine_settings s = Settings(1);
+        s.profile_index = 16;
+        s.wrapping = 2;
+        s.file_number = 7;
+        if (host)
+            std::memcpy(s.package_umid, host_umid, sizeof host_umid);
+        CMuxer muxer;
+        ASSERT_EQ(muxer.SetSettings(&s), 0);
+        ASSERT_EQ(muxer.Init(), 0);
+        muxer.Engine()->SetStartFilesAtSetUp(false);
+        muxer.SetStreamCount(1);
+        ASSERT_EQ(muxer.AddStream(&dv.info), 0);
+        const std::string name = muxer.Engine()->P2ClipName();
+        ASSERT_EQ(muxer.Engine()->MaterialPackageUMIDs().size(), 1u);
+        if (host) {
+            EXPECT_EQ(name, "0007LV");
+            continue;
+        }
+        ASSERT_EQ(name.size(), 6u) << name;
+        EXPECT_EQ(name.substr(0, 4), "0007");
+        for (char c : name.substr(4))
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) << name;
+        // Material type 13, number method 2, instance method 3.
+        EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(10), 13);
+        EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(11), 0x23);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A P2 AVC-Intra clip that ends before its first picture: the writer still
+// finishes the file, and no index segment or track duration wraps below 0
+// (the segment after the first picture has duration 0).
+TEST(EndToEnd, EmptyP2AvcIntraClipFinishesWithoutWrappedCounts)
+{
+    const Bytes head = ReadTestData("h264/avci100_1080i2997.h264");
+    SPL_H264::H264StreamDescriptor detector;
+    ASSERT_TRUE(detector.Detect(head.data(), 472576, false));
+    mux_stream_info v{};
+    v.id = 0;
+    v.kind = MUX_KIND_VIDEO;
+    v.essence_type = 14;
+    ASSERT_NE(LookupFrameRateByRatio(30000, 1001, &v), 0);
+    v.width = 1920;
+    v.height = 1080;
+    v.frame_size = 462848;
+    v.avc_intra_class = 100;
+    v.detector = &detector;
     mux_engine_settings s = Settings(1);
-    s.profile_index = 16;
+    s.profile_index = 17;
     s.wrapping = 2;
-    s.file_number = 7;
-    CMuxer muxer;
-    ASSERT_EQ(muxer.SetSettings(&s), 0);
-    ASSERT_EQ(muxer.Init(), 0);
-    muxer.Engine()->SetStartFilesAtSetUp(false);
-    muxer.SetStreamCount(1);
-    ASSERT_EQ(muxer.AddStream(&dv.info), 0);
-    const std::string name = muxer.Engine()->P2ClipName();
-    ASSERT_EQ(name.size(), 6u) << name;
-    EXPECT_EQ(name.substr(0, 4), "0007");
-    for (char c : name.substr(4))
-        EXPECT_TRUE(c >= '0' && c <= 'S') << name;
-    ASSERT_EQ(muxer.Engine()->MaterialPackageUMIDs().size(), 1u);
-    // Material type 13, number method 2, instance method 3.
-    EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(10), 13);
-    EXPECT_EQ(muxer.Engine()->MaterialPackageUMIDs()[0]->GetByte(11), 0x23);
+    std::vector<mux_stream_info> streams = {v};
+    Run1 run(s);
+    ASSERT_EQ(run.Mux(streams, {{}}), 0);
+    EXPECT_EQ(run.out.Problems(), std::vector<std::string>{});
+    const Bytes& bytes = run.out.Bytes(0);
+    mxfread::MxfFile file;
+    ASSERT_EQ(mxfread::Parse(bytes, file), "");
+    ASSERT_EQ(file.partitions.size(), 3u);
+    EXPECT_EQ(file.partitions[2].kind, 4) << "the footer";
+    ASSERT_EQ(file.segments.size(), 4u);
+    for (size_t i = 0; i < file.segments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.segments[i].start, static_cast<int64_t>(i % 2)) << "header and footer: (0, 1), (1, 0)";
+        EXPECT_EQ(file.segments[i].duration, i % 2 == 0 ? 1 : 0);
+    }
+    std::string error;
+    for (const mxfread::PackageTrack& t : mxfread::PackageTracks(bytes, file, true, &error))
+        EXPECT_EQ(t.duration, 0) << t.track_id;
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace

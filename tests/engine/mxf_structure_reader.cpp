@@ -1,6 +1,7 @@
 #include "mxf_structure_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -365,6 +366,98 @@ std::map<uint64_t, const Klv*> EssenceStarts(const MxfFile& file, uint32_t body_
     return starts;
 }
 
+std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const MxfFile& file, bool material,
+                                        std::string* error)
+{
+    std::vector<PackageTrack> tracks;
+    auto failed = [&](std::string text) {
+        if (error)
+            *error = std::move(text);
+        return std::vector<PackageTrack>{};
+    };
+    if (file.partitions.empty())
+        return failed("no partition pack");
+    // Header sets by InstanceUID (3C 0A), each as its items.
+    using Items = std::map<uint16_t, std::pair<const uint8_t*, uint16_t>>;
+    struct Set {
+        const Klv* klv;
+        Items items;
+    };
+    std::map<Key, Set> sets;
+    const Set* package = nullptr;
+    const PartitionPack& header = file.partitions.front();
+    for (size_t k = header.first_klv; k < header.end_klv; ++k) {
+        const Klv& klv = file.klvs[k];
+        if (KindOf(klv.key) != KlvKind::kHeaderSet)
+            continue;
+        Set set{&klv, {}};
+        std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
+            set.items[tag] = {item.Here(), static_cast<uint16_t>(item.Left())};
+            return {};
+        });
+        if (!e.empty())
+            return failed(e);
+        auto uid = set.items.find(0x3C0A);
+        if (uid == set.items.end() || uid->second.second != 16)
+            continue;
+        Key id;
+        std::memcpy(id.data(), uid->second.first, 16);
+        const Set& kept = sets[id] = std::move(set);
+        // Material Package 01 01 36 00, Source Package 01 01 37 00.
+        if (!package && Prefix(klv.key, {0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, material ? 0x36 : 0x37, 0x00}, 8))
+            package = &kept;
+    }
+    if (!package)
+        return failed(material ? "no material package" : "no source package");
+    auto item = [](const Set& set, uint16_t tag, uint16_t size) -> const uint8_t* {
+        auto it = set.items.find(tag);
+        return it != set.items.end() && it->second.second == size ? it->second.first : nullptr;
+    };
+    auto be = [](const uint8_t* p, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | p[i];
+        return v;
+    };
+    auto refer = [&](const uint8_t* p) -> const Set* {
+        Key id;
+        std::memcpy(id.data(), p, 16);
+        auto it = sets.find(id);
+        return it == sets.end() ? nullptr : &it->second;
+    };
+    auto batch = package->items.find(0x4403);
+    if (batch == package->items.end() || batch->second.second < 8)
+        return failed("package without a Tracks batch");
+    const uint8_t* b = batch->second.first;
+    const uint64_t count = be(b, 4), size = be(b + 4, 4);
+    if (size != 16 || 8 + count * 16 != batch->second.second)
+        return failed("package Tracks batch malformed");
+    for (uint64_t i = 0; i < count; ++i) {
+        const Set* track = refer(b + 8 + 16 * i);
+        if (!track)
+            return failed("package track reference leads nowhere");
+        PackageTrack t;
+        if (const uint8_t* v = item(*track, 0x4801, 4))
+            t.track_id = static_cast<uint32_t>(be(v, 4));
+        if (const uint8_t* v = item(*track, 0x4804, 4))
+            t.track_number = static_cast<uint32_t>(be(v, 4));
+        if (const uint8_t* v = item(*track, 0x4B01, 8)) {
+            t.rate_num = static_cast<uint32_t>(be(v, 4));
+            t.rate_den = static_cast<uint32_t>(be(v + 4, 4));
+        }
+        const uint8_t* seq_ref = item(*track, 0x4803, 16);
+        const Set* sequence = seq_ref ? refer(seq_ref) : nullptr;
+        if (!sequence)
+            return failed("track without its Sequence");
+        if (const uint8_t* v = item(*sequence, 0x0201, 16))
+            std::memcpy(t.data_definition.data(), v, 16);
+        if (const uint8_t* v = item(*sequence, 0x0202, 8))
+            t.duration = static_cast<int64_t>(be(v, 8));
+        tracks.push_back(t);
+    }
+    return tracks;
+}
+
 std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile& file,
                                const CheckOptions& options)
 {
@@ -518,48 +611,65 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
         }
     }
 
-    // Index segments against the essence they describe.
+    // Index segments against the essence they describe. A later partition
+    // may repeat a segment unchanged (the footer repeating the header's
+    // constant-size index); a repeat continues nothing.
+    // A footer may also repeat segments of earlier partitions with index
+    // entries; such a repeat must equal the segment it repeats.
+    std::vector<size_t> repeat_of(file.segments.size(), SIZE_MAX);
+    std::vector<bool> footer_repeat(file.segments.size(), false);
+    std::map<uint32_t, size_t> last_segment;  // by IndexSID, the last that is no repeat
+    for (size_t k = 0; k < file.segments.size(); ++k) {
+        const IndexSegment& s = file.segments[k];
+        for (size_t j = 0; j < k && repeat_of[k] == SIZE_MAX; ++j) {
+            const IndexSegment& e = file.segments[j];
+            if (e.partition != s.partition && e.index_sid == s.index_sid && e.body_sid == s.body_sid &&
+                e.start == s.start && e.duration == s.duration &&
+                e.edit_unit_byte_count == s.edit_unit_byte_count && e.entries.empty() && s.entries.empty())
+                repeat_of[k] = repeat_of[j] != SIZE_MAX ? repeat_of[j] : j;
+        }
+        if (repeat_of[k] == SIZE_MAX && file.partitions[s.partition].kind == 4)
+            for (size_t j = 0; j < k; ++j) {
+                const IndexSegment& e = file.segments[j];
+                if (file.partitions[e.partition].kind == 4 || e.index_sid != s.index_sid ||
+                    e.start != s.start || e.duration != s.duration)
+                    continue;
+                repeat_of[k] = repeat_of[j] != SIZE_MAX ? repeat_of[j] : j;
+                footer_repeat[k] = true;
+                break;
+            }
+        if (repeat_of[k] == SIZE_MAX)
+            last_segment[s.index_sid] = k;
+    }
+    // The segments of one index table describe consecutive edit units: a
+    // constant-size segment's first edit unit begins where the edit units
+    // of the segment before it end (start x EditUnitByteCount for the first,
+    // and for all while the size does not change).
+    std::vector<uint64_t> cbe_base(file.segments.size(), 0);
+    std::map<uint32_t, uint64_t> cbe_end;  // by IndexSID
     std::map<uint32_t, int64_t> next_start;  // by IndexSID
     for (size_t k = 0; k < file.segments.size(); ++k) {
         const IndexSegment& s = file.segments[k];
         const PartitionPack& p = file.partitions[s.partition];
-        // A later partition may repeat a segment unchanged (the footer
-        // repeating the header's constant-size index); a repeat continues
-        // nothing.
-        bool repeat = false;
-        for (size_t j = 0; j < k && !repeat; ++j) {
-            const IndexSegment& e = file.segments[j];
-            repeat = e.partition != s.partition && e.index_sid == s.index_sid && e.body_sid == s.body_sid &&
-                     e.start == s.start && e.duration == s.duration &&
-                     e.edit_unit_byte_count == s.edit_unit_byte_count && e.entries.empty() && s.entries.empty();
-        }
+        const bool repeat = repeat_of[k] != SIZE_MAX;
         if (s.index_sid != p.index_sid)
             fail(Format("index segment at %llu: IndexSID %llu in a partition of IndexSID %llu",
                         file.klvs[s.klv].offset, s.index_sid, p.index_sid));
         if (s.rate_num == 0 || s.rate_den == 0)
             fail(Format("index segment at %llu: edit rate %llu/%llu", file.klvs[s.klv].offset,
                         s.rate_num, s.rate_den));
-        // A footer may repeat segments of earlier partitions; a repeat
-        // equals the segment it repeats and leaves the sequence as it is.
-        if (!repeat && p.kind == 4)
-            for (const IndexSegment& earlier : file.segments) {
-                if (&earlier == &s)
-                    break;
-                if (file.partitions[earlier.partition].kind == 4 || earlier.index_sid != s.index_sid ||
-                    earlier.start != s.start || earlier.duration != s.duration)
-                    continue;
-                repeat = true;
-                bool same = earlier.entries.size() == s.entries.size() &&
-                            earlier.deltas.size() == s.deltas.size() &&
-                            earlier.edit_unit_byte_count == s.edit_unit_byte_count;
-                for (size_t e = 0; same && e < s.entries.size(); ++e)
-                    same = earlier.entries[e].stream_offset == s.entries[e].stream_offset &&
-                           earlier.entries[e].slice_offsets == s.entries[e].slice_offsets;
-                if (!same)
-                    fail(Format("index segment at %llu: repeats the segment at %llu with other values",
-                                file.klvs[s.klv].offset, file.klvs[earlier.klv].offset));
-                break;
-            }
+        if (footer_repeat[k]) {
+            const IndexSegment& earlier = file.segments[repeat_of[k]];
+            bool same = earlier.entries.size() == s.entries.size() &&
+                        earlier.deltas.size() == s.deltas.size() &&
+                        earlier.edit_unit_byte_count == s.edit_unit_byte_count;
+            for (size_t e = 0; same && e < s.entries.size(); ++e)
+                same = earlier.entries[e].stream_offset == s.entries[e].stream_offset &&
+                       earlier.entries[e].slice_offsets == s.entries[e].slice_offsets;
+            if (!same)
+                fail(Format("index segment at %llu: repeats the segment at %llu with other values",
+                            file.klvs[s.klv].offset, file.klvs[earlier.klv].offset));
+        }
         auto it = next_start.find(s.index_sid);
         if (repeat) {
         } else if (it != next_start.end() && it->second != s.start)
@@ -606,32 +716,44 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
             }
         } else if (s.edit_unit_byte_count != 0) {
             const uint64_t total = body_bytes[s.body_sid];
-            const uint64_t expected =
-                static_cast<uint64_t>(s.start + s.duration) * s.edit_unit_byte_count;
+            const uint64_t size = s.edit_unit_byte_count;
+            const uint64_t span = static_cast<uint64_t>(s.duration) * size;
+            uint64_t base = static_cast<uint64_t>(s.start) * size;
+            if (repeat) {
+                base = cbe_base[repeat_of[k]];
+            } else if (auto e = cbe_end.find(s.index_sid); e != cbe_end.end()) {
+                base = e->second;
+            }
+            cbe_base[k] = base;
+            if (!repeat)
+                cbe_end[s.index_sid] = base + span;
+            const bool last = last_segment[s.index_sid] == (repeat ? repeat_of[k] : k);
             // A clip: one element whose value holds the edit units back to
             // back, counted from the first byte of the value.
-            if (starts.size() == 1 && starts.begin()->second->length == expected &&
-                starts.begin()->second->End() - starts.begin()->second->offset == total)
-                continue;
-            if (total != expected)
+            if (starts.size() == 1 && starts.begin()->second->End() - starts.begin()->second->offset == total) {
+                const uint64_t value = starts.begin()->second->length;
+                if (last ? base + span == value : base + span <= value)
+                    continue;
+            }
+            if (last ? total != base + span : total < base + span)
                 fail(Format("index segment at %llu: %llu essence bytes, expected %llu for the "
                             "constant edit-unit size",
-                            file.klvs[s.klv].offset, total, expected));
-            for (int64_t e = s.start; e < s.start + s.duration; ++e) {
-                const uint64_t base = static_cast<uint64_t>(e) * s.edit_unit_byte_count;
-                if (!is_start(base)) {
+                            file.klvs[s.klv].offset, total, base + span));
+            for (int64_t e = 0; e < s.duration; ++e) {
+                const uint64_t at = base + static_cast<uint64_t>(e) * size;
+                if (!is_start(at)) {
                     fail(Format("index segment at %llu: edit unit %llu at stream offset %llu is "
                                 "not a packet start",
-                                file.klvs[s.klv].offset, static_cast<unsigned long long>(e),
-                                base));
+                                file.klvs[s.klv].offset, static_cast<unsigned long long>(s.start + e),
+                                at));
                     break;
                 }
                 for (const DeltaEntry& d : s.deltas)
-                    if (d.slice == 0 && !is_start(base + d.element_delta))
+                    if (d.slice == 0 && !is_start(at + d.element_delta))
                         fail(Format("index segment at %llu: element delta %llu of edit unit %llu "
                                     "is not a packet start",
                                     file.klvs[s.klv].offset, d.element_delta,
-                                    static_cast<unsigned long long>(e)));
+                                    static_cast<unsigned long long>(s.start + e)));
             }
         }
     }

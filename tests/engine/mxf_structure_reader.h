@@ -123,6 +123,24 @@ std::vector<LocalItem> HeaderItems(const std::vector<uint8_t>& bytes, const MxfF
 // stream at which a KLV packet begins, with the packet's file offset.
 std::map<uint64_t, const Klv*> EssenceStarts(const MxfFile& file, uint32_t body_sid);
 
+// A track of a package in the header partition's metadata (ST 377-1
+// Timeline Track, Static Track or Event Track), with what its Sequence
+// says.
+struct PackageTrack {
+    uint32_t track_id = 0;      // 48 01
+    uint32_t track_number = 0;  // 48 04
+    uint32_t rate_num = 0, rate_den = 0;  // 4B 01, Timeline Tracks only
+    Key data_definition{};      // the Sequence's 02 01
+    int64_t duration = -1;      // the Sequence's 02 02; -1 when absent
+};
+
+// The tracks of the first Material Package (material = true) or of the
+// first Source Package, in the order of its Tracks batch (44 03), followed
+// through their strong references; empty with a reason in *error when a
+// reference leads nowhere.
+std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const MxfFile& file, bool material,
+                                        std::string* error = nullptr);
+
 // Assembles output files from the muxer's output samples the way the output
 // writer does: appended samples go to the end, positioned ones overwrite.
 // Every positioned write must cover exactly one earlier appended sample of

@@ -1,18 +1,62 @@
-// Rules of the P2 writers that a clip from a host rarely reaches: the fixed
-// header size, the empty AVC-Intra clip, and which track a clip writer's
-// count goes to when the host adds its inputs in another order.
+// Rules of the P2 writers that a clip from a host rarely reaches: the clip
+// name, the fixed header size, the empty AVC-Intra clip, and which track a
+// clip writer's count goes to when the host adds its inputs in another
+// order.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/error_codes.h"
 #include "engine/muxer.h"
 #include "engine/muxer_engine.h"
+#include "engine/p2_clip_name.h"
 #include "engine/writers/mxf_file.h"
 #include "engine_setup_util.h"
 
 namespace {
+
+// Without a host name: "%04d" of the file number, then v / 36 and v % 36 as
+// base-36 digits, v being the exclusive-or of the eight 16-bit words
+// (even byte + 256 x odd byte) of UMID bytes 16 to 31, modulo 1291.
+//   34 12 ...: 0x1234 = 4660, % 1291 = 787 = 21 * 36 + 31 -> "LV"
+//   0A 00 ...: 10 -> "0A"
+//   01 02 .. 0F 10: 0x0201 ^ 0x0403 ^ ... ^ 0x100F = 0x1000 = 4096,
+//     % 1291 = 223 = 6 * 36 + 7 -> "67"
+//   FF 04 ...: 0x04FF = 1279 = 35 * 36 + 19 -> "ZJ"
+TEST(P2WriterRules, ClipNameDigitsAreBase36)
+{
+    struct Case {
+        uint32_t profile;
+        const char* clip_name;
+        uint16_t file_number;
+        std::vector<uint8_t> number;  // UMID bytes from 16 on; the rest 0
+        const char* want;
+    };
+    std::vector<uint8_t> counting;
+    for (uint8_t b = 1; b <= 16; ++b)
+        counting.push_back(b);
+    const Case cases[] = {
+        {16, "", 7, {}, "000700"},
+        {16, "", 7, {0x34, 0x12}, "0007LV"},
+        {17, "", 7, {0x0A, 0x00}, "00070A"},
+        {16, "", 42, counting, "004267"},
+        {17, "", 7, {0xFF, 0x04}, "0007ZJ"},
+        {16, "", 12345, {}, "234500"},
+        {16, "ABCDEFGH", 7, {0x34, 0x12}, "ABCDEF"},
+        {17, "AB", 7, {}, "AB"},
+        {18, "ABCDEFGH", 7, {0x34, 0x12}, "ABCDEFGH"},
+        {18, "", 7, {0x34, 0x12}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.want));
+        uint8_t umid[32] = {0x06, 0x0A, 0x2B, 0x34};
+        std::copy(c.number.begin(), c.number.end(), umid + 16);
+        EXPECT_EQ(MakeP2ClipName(c.profile, c.clip_name, c.file_number, umid), c.want);
+    }
+    EXPECT_EQ(MakeP2ClipName(16, "", 7, nullptr), "000700");
+}
 
 // 32,620 bytes (16, 17) and 131,072 (18) with a 4-byte BER fill length: a
 // fill needs at least 20 bytes, so a gap of 1 to 19 bytes cannot be filled

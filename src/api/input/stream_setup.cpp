@@ -749,11 +749,16 @@ void FixDataStreamRates(mux_instance* inst)
 
 void PrintEngineError(mux_instance* inst, int code)
 {
-    const char* text = MuxErrorText(code);
-    if (text == nullptr)
-        return;
-    if (MuxErrorTextTakesProfile(code))
-        inst->callbacks.error_hook(inst->callbacks.context, text, static_cast<int>(inst->settings.profile));
-    else
-        inst->callbacks.error_hook(inst->callbacks.context, text);
+    if (const char* text = MuxErrorText(code)) {
+        if (MuxErrorTextTakesProfile(code))
+            inst->callbacks.error_hook(inst->callbacks.context, text, static_cast<int>(inst->settings.profile));
+        else
+            inst->callbacks.error_hook(inst->callbacks.context, text);
+    }
+    // What the engine could tell beyond the code (which output, which
+    // limit), once.
+    if (IMuxer* muxer = inst->muxer; muxer && muxer->FailureDetail()[0] != '\0') {
+        inst->callbacks.error_hook(inst->callbacks.context, "%s", muxer->FailureDetail());
+        muxer->ClearFailureDetail();
+    }
 }

@@ -50,8 +50,9 @@ bool CheckXavcAudioChannels(mux_instance* instance);
 // the element size limit of the multiplex type.
 void FixDataStreamRates(mux_instance* instance);
 
-// Prints the coded text of an engine error through the error hook; codes
-// without a text print nothing.
+// Prints the coded text of an engine error through the error hook (codes
+// without a text print none), then the muxer's failure detail when it has
+// one, which it clears.
 void PrintEngineError(mux_instance* instance, int code);
 
 // The sticky error of the instance: set once, never cleared.

@@ -20,6 +20,29 @@ inline constexpr uint32_t kMuxMaxFilePackages = 32;
 // Indices of the per-kind track counts.
 enum : uint32_t { kFileCountPicture = 0, kFileCountSound, kFileCountAnc, kFileCountVbi };
 
+// The sizes of the frames a clip writer put into a clip-wrapped file: the
+// first frame's, and the one the later frames share (later_vary when they
+// do not). A clip's constant-size index is made from them, so that it
+// describes the bytes written whatever each frame carries (an AVC-Intra
+// encoder may repeat its parameter-set lead-in in every frame, or not).
+struct mux_clip_frame_sizes {
+    uint64_t frames = 0;
+    uint64_t first = 0;
+    uint64_t later = 0;
+    bool later_vary = false;
+
+    void Note(uint64_t size)
+    {
+        if (frames == 0)
+            first = size;
+        else if (frames == 1)
+            later = size;
+        else if (size != later)
+            later_vary = true;
+        ++frames;
+    }
+};
+
 struct mux_file_context {
     std::unique_ptr<mxf_layout_settings> layout;
     CBaseStream* stream = nullptr;  // the engine's byte stream, not owned
@@ -40,4 +63,5 @@ struct mux_file_context {
     // File packages the package builder gave the file, and the next slot.
     uint32_t package_count = 0;
     uint32_t package_index = 0;
+    mux_clip_frame_sizes clip_frames;  // video frames of a clip-wrapped file
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/mux_engine_settings.h"
@@ -188,6 +189,7 @@ public:
     // What made the last failed write fail, when the writer can say more
     // than its code; empty otherwise.
     const std::string& ErrorText() const { return error_text_; }
+    std::string TakeErrorText() { return std::exchange(error_text_, std::string()); }
     const CGopCounters& GopCounters() const { return gop_; }
 
     // Frame period of the file's MPEG-2 video in 100 ns units; set by the

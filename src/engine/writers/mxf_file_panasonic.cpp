@@ -90,7 +90,10 @@ int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
         context_->edit_rate = rate;
         if (context_->clip_name_source)
             mp->SetName(context_->clip_name_source);
-        header->SetEditRate(rate);
+        // The index segments take the track's rate; the header metadata is
+        // left alone, so that the material package's other tracks keep
+        // their own rates (a picture track in a sound file counts frames).
+        header->CBasePartition::SetEditRate(rate);
         if ((rc = header->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
             return rc;
         CIndexTable* first = header->GetFirstIndexTable();
@@ -186,10 +189,6 @@ int CMXFFilePanasonic::WriteFooter()
     CIndexTable* header_last = header_->GetLastIndexTable();
     if (!header_first)
         return MUX_E_BAD_PARAMETER;
-    if ((rc = footer->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
-        return rc;
-    CIndexTable* footer_first = footer->GetFirstIndexTable();
-    footer_first->SetEditUnitByteCount(header_first->GetEditUnitByteCount());
     const uint64_t total = OwnEditUnits();
     bool two_segments = false;
     if (Profile() == kProfileP2AvcIntra)
@@ -197,12 +196,26 @@ int CMXFFilePanasonic::WriteFooter()
             if (t && t->in_this_file && t->essence_type == kEssenceAvcIntra && header_last != header_first)
                 two_segments = true;
     if (two_segments) {
+        // The segments say what was written: the nominal sizes give the
+        // first frame a 512-byte lead-in and the rest none, while an
+        // encoder may repeat the lead-in in every frame.
+        const mux_clip_frame_sizes& seen = context_->clip_frames;
+        if (seen.frames > 0)
+            header_first->SetEditUnitByteCount(static_cast<uint32_t>(seen.first));
+        if (seen.frames > 1 && !seen.later_vary)
+            header_last->SetEditUnitByteCount(static_cast<uint32_t>(seen.later));
+    }
+    if ((rc = footer->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
+        return rc;
+    CIndexTable* footer_first = footer->GetFirstIndexTable();
+    footer_first->SetEditUnitByteCount(header_first->GetEditUnitByteCount());
+    if (two_segments) {
         if ((rc = footer->AddIndexTable(kP2IndexSid, kP2BodySid)) < 0)
             return rc;
         CIndexTable* footer_last = footer->GetLastIndexTable();
         footer_last->SetEditUnitByteCount(header_last->GetEditUnitByteCount());
-        // The first frame is larger by its 512-byte lead-in; the rest share
-        // one size. An empty clip has no frame past the first.
+        // The first frame has a segment of its own; the rest share one
+        // size. An empty clip has no frame past the first.
         const uint64_t rest = P2ClipRestDuration(total);
         for (CIndexTable* t : {header_first, footer_first}) {
             t->SetIndexStartPosition(0);
