@@ -6,6 +6,7 @@
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "engine/muxer_engine.h"
+#include "engine/writers/mxf_file.h"
 
 IMuxer* CreateMuxer()
 {
@@ -235,6 +236,16 @@ int CMuxer::Finish()
         return MUX_E_NO_MEMORY;
     engine_->SetFinishing();
     return engine_->Finish();
+}
+
+std::string CMuxer::WriterErrorText()
+{
+    ScopedLock guard(&lock_);
+    if (engine_)
+        for (const auto& [output, file] : engine_->Files())
+            if (file && !file->ErrorText().empty())
+                return file->ErrorText();
+    return {};
 }
 
 int CMuxer::GetStatistics(mux_statistics* out)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 
 #include "engine/imuxer.h"
 #include "engine/mux_engine_settings.h"
@@ -56,6 +57,10 @@ public:
     const mux_statistics& Statistics() const { return statistics_; }
 
     CMuxerEngine* Engine() { return engine_; }
+
+    // What made a file writer's last write fail, when it said more than its
+    // code (the first output's that did); empty otherwise.
+    std::string WriterErrorText();
 
 private:
     void DeleteEngine();

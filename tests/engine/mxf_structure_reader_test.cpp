@@ -101,6 +101,25 @@ Bytes HeaderSet(uint16_t dynamic_tag)
     return Klv(kPrefaceKey, v);
 }
 
+const Bytes kContainerDataKey = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                 0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x23, 0x00};
+
+// EssenceContainerData: InstanceUID, IndexSID, BodySID.
+Bytes ContainerData(uint32_t body_sid, uint32_t index_sid)
+{
+    Bytes v;
+    Put(v, 0x3C0A, 2);
+    Put(v, 16, 2);
+    v.insert(v.end(), 16, 0x33);
+    Put(v, 0x3F06, 2);
+    Put(v, 4, 2);
+    Put(v, index_sid, 4);
+    Put(v, 0x3F07, 2);
+    Put(v, 4, 2);
+    Put(v, body_sid, 4);
+    return Klv(kContainerDataKey, v);
+}
+
 // One entry per edit unit, one slice offset each (the sound element).
 Bytes IndexSegmentBytes(uint32_t index_sid, uint32_t body_sid, int64_t start,
                         const std::vector<std::pair<uint64_t, uint32_t>>& entries,
@@ -163,13 +182,15 @@ struct Damage {
     int64_t entry_shift = 0;
     bool drop_rip_entry = false;
     uint16_t primer_tag = 0xFFE0;
+    uint32_t declared_body_sid = 1, declared_index_sid = 1;
 };
 
 constexpr uint64_t kPackLen = 16 + 4 + 88;
 
 Bytes Build(const Damage& d = {})
 {
-    const Bytes header_md = Cat({Primer(d.primer_tag), HeaderSet(0xFFE0)});
+    const Bytes header_md = Cat({Primer(d.primer_tag), HeaderSet(0xFFE0),
+                                 ContainerData(d.declared_body_sid, d.declared_index_sid)});
     const Bytes cp = Cat({Element(kPictureKey, 100, 0xAA), Element(kSoundKey, 40, 0x55)});
     const uint64_t pic = 120;
     const Bytes seg_a =
@@ -244,6 +265,12 @@ TEST(MxfStructureReader, EachDamageIsReported)
     no_rip_entry.drop_rip_entry = true;
     Damage primer;
     primer.primer_tag = 0xFFE1;
+    // The essence of BodySID 1 under a declaration of BodySID 2, and the
+    // index of IndexSID 1 under a declaration of IndexSID 2.
+    Damage other_container;
+    other_container.declared_body_sid = 2;
+    Damage other_index;
+    other_index.declared_index_sid = 2;
     const Case cases[] = {
         {"this partition", pack(2, [](Pack& p) { p.this_p += 1; }), "ThisPartition"},
         {"previous partition", pack(3, [](Pack& p) { p.prev = 0; }), "PreviousPartition"},
@@ -257,6 +284,9 @@ TEST(MxfStructureReader, EachDamageIsReported)
         {"index entry", shifted, "no essence packet starts there"},
         {"rip entry", no_rip_entry, "entries for"},
         {"primer", primer, "not in the primer"},
+        {"undeclared container", other_container, "which no EssenceContainerData declares"},
+        {"unused declaration", other_container, "BodySID 2 holds no essence"},
+        {"index of another IndexSID", other_index, "EssenceContainerData declares 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

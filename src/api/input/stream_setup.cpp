@@ -16,6 +16,7 @@
 #include "common/rational.h"
 #include "common/shared_field.h"
 #include "engine/imuxer.h"
+#include "engine/muxer.h"
 #include "spl/dv/dv_stream_descriptor.h"
 #include "spl/h264/h264_aspect.h"
 #include "spl/h264/h264_stream_descriptor.h"
@@ -756,4 +757,10 @@ void PrintEngineError(mux_instance* inst, int code)
         inst->callbacks.error_hook(inst->callbacks.context, text, static_cast<int>(inst->settings.profile));
     else
         inst->callbacks.error_hook(inst->callbacks.context, text);
+    // A file writer that knows why its write failed says so too.
+    if (auto* muxer = dynamic_cast<CMuxer*>(inst->muxer)) {
+        const std::string why = muxer->WriterErrorText();
+        if (!why.empty())
+            inst->callbacks.error_hook(inst->callbacks.context, "%s", why.c_str());
+    }
 }

@@ -146,7 +146,9 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             return rc;
         cbr = header->GetFirstIndexTable();
     }
-    if (mode != 1) {
+    // OP1a interleaves its containers in one; OP-Atom and OP1b keep each
+    // essence container apart.
+    if (mode == 2) {
         uint32_t essence_tracks = 0;
         for (const auto& [key, t] : tracks_)
             if (t->kind == MUX_TRACK_PICTURE || t->kind == MUX_TRACK_SOUND ||
