@@ -298,6 +298,74 @@ TEST(MxfStructureReader, EachDamageIsReported)
     }
 }
 
+// A constant-size segment (IndexSID 1, BodySID 1) of the given span.
+Bytes ConstantSizeSegment(int64_t start, uint64_t duration, uint32_t edit_unit_bytes)
+{
+    Bytes v;
+    auto item = [&](uint16_t tag, uint64_t value, unsigned n) {
+        Put(v, tag, 2);
+        Put(v, n, 2);
+        Put(v, value, n);
+    };
+    Put(v, 0x3C0A, 2);
+    Put(v, 16, 2);
+    v.insert(v.end(), 16, 0x44);
+    item(0x3F0B, (48000ull << 32) | 1, 8);
+    item(0x3F0C, static_cast<uint64_t>(start), 8);
+    item(0x3F0D, duration, 8);
+    item(0x3F05, edit_unit_bytes, 4);
+    item(0x3F06, 1, 4);
+    item(0x3F07, 1, 4);
+    return Klv(kIndexKey, v);
+}
+
+// Sound clip-wrapped over two runs: each body partition of BodySID 1 holds
+// one element of ten 3-byte samples, each followed by an index partition
+// with the run's constant-size segment. The container's bytes are the
+// element values, so the second run's BodyOffset is 30.
+Bytes BuildContinuedClip(uint64_t second_body_offset)
+{
+    const Bytes header_md = Cat({Primer(0xFFE0), HeaderSet(0xFFE0), ContainerData(1, 1)});
+    const Bytes element = Element(kSoundKey, 30, 0x77);
+    const Bytes seg_a = ConstantSizeSegment(0, 10, 3), seg_b = ConstantSizeSegment(10, 10, 3);
+    const uint64_t b1 = kPackLen + header_md.size();
+    const uint64_t i1 = b1 + kPackLen + element.size();
+    const uint64_t b2 = i1 + kPackLen + seg_a.size();
+    const uint64_t i2 = b2 + kPackLen + element.size();
+    const uint64_t f = i2 + kPackLen + seg_b.size();
+    const Pack packs[6] = {
+        {2, 4, 0, 0, f, header_md.size(), 0, 0, 0, 0},
+        {3, 4, b1, 0, f, 0, 0, 0, 0, 1},
+        {3, 4, i1, b1, f, 0, seg_a.size(), 1, 0, 0},
+        {3, 4, b2, i1, f, 0, 0, 0, second_body_offset, 1},
+        {3, 4, i2, b2, f, 0, seg_b.size(), 1, 0, 0},
+        {4, 4, f, i2, f, 0, 0, 0, 0, 0},
+    };
+    Bytes rip_value;
+    const uint64_t offsets[6] = {0, b1, i1, b2, i2, f};
+    const uint32_t sids[6] = {0, 1, 0, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        Put(rip_value, sids[i], 4);
+        Put(rip_value, offsets[i], 8);
+    }
+    Put(rip_value, 16 + 4 + rip_value.size() + 4, 4);
+    return Cat({PartitionPackBytes(packs[0]), header_md, PartitionPackBytes(packs[1]), element,
+                PartitionPackBytes(packs[2]), seg_a, PartitionPackBytes(packs[3]), element,
+                PartitionPackBytes(packs[4]), seg_b, PartitionPackBytes(packs[5]), Klv(kRipKey, rip_value)});
+}
+
+TEST(MxfStructureReader, ClipContinuedOverPartitionsCountsTheValues)
+{
+    EXPECT_EQ(Problems(BuildContinuedClip(30)), std::vector<std::string>{});
+    // Counting the first element's key and length as well misplaces the
+    // second run.
+    const auto problems = Problems(BuildContinuedClip(30 + 20));
+    bool found = false;
+    for (const std::string& p : problems)
+        found = found || p.find("BodyOffset 50") != std::string::npos;
+    EXPECT_TRUE(found) << (problems.empty() ? std::string("no problem") : problems.front());
+}
+
 TEST(MxfStructureReader, TruncatedBytesAreUnreadable)
 {
     Bytes bytes = Build();
