@@ -401,6 +401,26 @@ struct P2Record {
     descriptive_meta_info record{};
 };
 
+// Reserves the record (track id 7), or updates the reservation with it.
+void Reserve(mux_instance* inst, P2Record& r)
+{
+    mxf_reserve_meta_info info{};
+    info.track_id = 7;
+    info.type = r.record.type;
+    info.size = sizeof(descriptive_meta_info);
+    info.data = &r.record;
+    EXPECT_EQ(mxfMuxReserveMetadata(inst, &info), 0);
+}
+
+void Update(mux_instance* inst, P2Record& r)
+{
+    mxf_update_meta_info info{};
+    info.track_id = 7;
+    info.data = &r.record;
+    info.size = sizeof(descriptive_meta_info);
+    EXPECT_EQ(mxfMuxUpdateMetadata(inst, &info), 0);
+}
+
 bool Holds(const Bytes& bytes, uint64_t end, const Bytes& needle)
 {
     return std::search(bytes.begin(), bytes.begin() + static_cast<long>(std::min<uint64_t>(end, bytes.size())),
@@ -419,21 +439,8 @@ TEST(Op1bProfile, AvcUltraDescriptiveSetsAt32768AndUpdatedInPlace)
     P2Record reserved(MXF_META_P2_DESCRIPTIVE, Bytes(120, 0x61)), updated(MXF_META_P2_DESCRIPTIVE, Bytes(120, 0x62));
     Job job;
     job.preset = MXF_PRESET_P2_AVC_ULTRA_2811;
-    job.at_start = [&](mux_instance* inst) {
-        mxf_reserve_meta_info info{};
-        info.track_id = 7;
-        info.type = MXF_META_P2_DESCRIPTIVE;
-        info.size = sizeof(descriptive_meta_info);
-        info.data = &reserved.record;
-        EXPECT_EQ(mxfMuxReserveMetadata(inst, &info), 0);
-    };
-    job.before_done = [&](mux_instance* inst) {
-        mxf_update_meta_info info{};
-        info.track_id = 7;
-        info.data = &updated.record;
-        info.size = sizeof(descriptive_meta_info);
-        EXPECT_EQ(mxfMuxUpdateMetadata(inst, &info), 0);
-    };
+    job.at_start = [&](mux_instance* inst) { Reserve(inst, reserved); };
+    job.before_done = [&](mux_instance* inst) { Update(inst, updated); };
     const Result r = Mux(job, ReadFile(input), kFrames);
     ASSERT_EQ(r.rc, 0) << FirstError(r);
     mxfread::MxfFile file;
@@ -478,22 +485,9 @@ TEST(Op1bProfile, AvcUltraHeaderPastItsFixedSizeFails)
             updated(MXF_META_P2_DESCRIPTIVE2, Bytes(c.updated ? c.updated : 1, 0x62));
         Job job;
         job.preset = MXF_PRESET_P2_AVC_ULTRA_2811;
-        job.at_start = [&](mux_instance* inst) {
-            mxf_reserve_meta_info info{};
-            info.track_id = 7;
-            info.type = MXF_META_P2_DESCRIPTIVE2;
-            info.size = sizeof(descriptive_meta_info);
-            info.data = &reserved.record;
-            EXPECT_EQ(mxfMuxReserveMetadata(inst, &info), 0);
-        };
+        job.at_start = [&](mux_instance* inst) { Reserve(inst, reserved); };
         if (c.updated)
-            job.before_done = [&](mux_instance* inst) {
-                mxf_update_meta_info info{};
-                info.track_id = 7;
-                info.data = &updated.record;
-                info.size = sizeof(descriptive_meta_info);
-                EXPECT_EQ(mxfMuxUpdateMetadata(inst, &info), 0);
-            };
+            job.before_done = [&](mux_instance* inst) { Update(inst, updated); };
         const Result r = Mux(job, ReadFile(input), kFrames);
         EXPECT_NE(r.rc, 0);
         bool named = false, coded = false;

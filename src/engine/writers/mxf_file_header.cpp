@@ -253,11 +253,7 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
                                        settings_.gop)) < 0)
             return rc;
         if (t->essence_type != kEssenceD10Sound) {
-            if (t->essence_container_label) {
-                header->AddEssenceContainer(t->essence_container_label->Data());
-                if (!essence_containers_->Contains(t->essence_container_label->Data()))
-                    essence_containers_->Add(t->essence_container_label->Data());
-            }
+            ListEssenceContainer(header, *t);
             if (context_->multiple_essence_containers && !sony)
                 header->AddEssenceContainer(kMultipleWrapping);
         } else if (!picture_with_essence) {

@@ -21,14 +21,8 @@ int CMXFFileOp1B::WriteHeader()
         if (!t || (t->kind != MUX_TRACK_PICTURE && t->kind != MUX_TRACK_SOUND && t->kind != MUX_TRACK_ANC &&
                    t->kind != MUX_TRACK_VBI))
             continue;
-        if (IsVariableSizeEssence(t->essence_type)) {
-            if ((rc = NewBodyPartition(1)) < 0)
-                return rc;
-            partition_start_ = GetOutputPosition(context_->output_index);
-            if ((rc = WriteBodyPartition()) < 0)
-                return rc;
-            skip_next_cut_ = 1;
-        }
+        if (IsVariableSizeEssence(t->essence_type) && (rc = OpenFirstBodyPartition()) < 0)
+            return rc;
         break;
     }
     if (clip_) {
@@ -50,12 +44,7 @@ int CMXFFileOp1B::OpenIndexPartition(mux_track_info* track, CEditUnit* eu)
         skip_next_cut_ = 0;
         return 0;
     }
-    if (body_) {
-        SetRunSpan(body_);
-        if (!body_->IsWritten() && (rc = WriteBodyPartition()) < 0)
-            return rc;
-    }
-    if ((rc = NewBodyPartition(track->body_sid)) < 0)
+    if ((rc = BeginRun(track->body_sid)) < 0)
         return rc;
     if (!variable) {
         // The run's constant-size segment, measured on its first edit unit.
@@ -71,8 +60,7 @@ int CMXFFileOp1B::OpenIndexPartition(mux_track_info* track, CEditUnit* eu)
             segment->SetEditUnitByteCount(static_cast<uint32_t>(eu->CalcTotalLength(true)));
         }
     }
-    partition_start_ = GetOutputPosition(context_->output_index);
-    return WriteBodyPartition();
+    return WriteRunPartition();
 }
 
 int CMXFFileOp1B::FinalizeHeaderMetadata(CBasePartition* header)

@@ -45,6 +45,23 @@ void CMXFFileOp1BBase::SetRunSpan(CBodyPartition* partition)
     partition->SetIndexDuration(0, t->edit_units_in_partition);
 }
 
+int CMXFFileOp1BBase::BeginRun(uint32_t body_sid)
+{
+    int rc = 0;
+    if (body_) {
+        SetRunSpan(body_);
+        if (!body_->IsWritten() && (rc = WriteBodyPartition()) < 0)
+            return rc;
+    }
+    return NewBodyPartition(body_sid);
+}
+
+int CMXFFileOp1BBase::WriteRunPartition()
+{
+    partition_start_ = GetOutputPosition(context_->output_index);
+    return WriteBodyPartition();
+}
+
 int CMXFFileOp1BBase::WriteFooter()
 {
     if (!context_ || !engine_ || !header_)
@@ -64,21 +81,7 @@ int CMXFFileOp1BBase::WriteFooter()
     if ((rc = MakeFooter(footer)) < 0)
         return rc;
     footer_offset_ = GetOutputPosition(context_->output_index);
-    if ((rc = WritePartition(footer, -1)) < 0)
-        return rc;
-    if ((rc = FinalizeHeaderMetadata(header_)) < 0)
-        return rc;
-    if ((rc = ApplyMetadataUpdates(header_)) < 0)
-        return rc;
-    if ((rc = RewritePartitions()) < 0)
-        return rc;
-    if (clip_) {
-        clip_->SetValueLength(engine_->GetEssenceBytes(context_->output_index));
-        if ((rc = WriteObject(clip_.get(), static_cast<int64_t>(clip_->GetOffset()))) < 0)
-            return rc;
-    }
-    essence_containers_->Clear();
-    return 0;
+    return CloseWithFooter(footer, true);
 }
 
 int CMXFFileOp1BBase::SetTrackDurations(CBasePartition* header)

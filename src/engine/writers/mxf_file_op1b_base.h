@@ -29,6 +29,11 @@ protected:
     // The current body partition's segments get the span of the edit units
     // its track wrote into it.
     void SetRunSpan(CBodyPartition* partition);
+    // A run of a track begins: the current body partition learns its span
+    // (and is written if it was not), and a new one of the BodySID becomes
+    // current; WriteRunPartition writes it ahead of the run's essence.
+    int BeginRun(uint32_t body_sid);
+    int WriteRunPartition();
     // Durations of every track on its own: each essence track its own edit
     // units written, the timecode track those of the first picture track.
     int SetTrackDurations(CBasePartition* header);

@@ -68,11 +68,7 @@ int CMXFFilePanasonicOp1B::BuildHeaderMetadata(CBasePartition* header)
             return rc;
         if ((rc = fp->CreateDescriptor(t, false, true, settings_.gop)) < 0)
             return rc;
-        if (t->essence_container_label) {
-            header->AddEssenceContainer(t->essence_container_label->Data());
-            if (!essence_containers_->Contains(t->essence_container_label->Data()))
-                essence_containers_->Add(t->essence_container_label->Data());
-        }
+        ListEssenceContainer(header, *t);
     }
     return AddDMTracks(md);
 }
@@ -85,15 +81,7 @@ int CMXFFilePanasonicOp1B::WriteHeader()
     header_pending_ = 0;
     if ((rc = WritePartition(header_, -1)) < 0)
         return rc;
-    if (!context_->index_per_edit_unit)
-        return 0;
-    if ((rc = NewBodyPartition(1)) < 0)
-        return rc;
-    partition_start_ = GetOutputPosition(context_->output_index);
-    if ((rc = WriteBodyPartition()) < 0)
-        return rc;
-    skip_next_cut_ = 1;
-    return 0;
+    return context_->index_per_edit_unit ? OpenFirstBodyPartition() : 0;
 }
 
 int CMXFFilePanasonicOp1B::OpenIndexPartition(mux_track_info* track, CEditUnit* eu)
@@ -112,15 +100,9 @@ int CMXFFilePanasonicOp1B::OpenIndexPartition(mux_track_info* track, CEditUnit* 
         skip_next_cut_ = 0;
         return 0;
     }
-    if (body_) {
-        SetRunSpan(body_);
-        if (!body_->IsWritten() && (rc = WriteBodyPartition()) < 0)
-            return rc;
-    }
-    if ((rc = NewBodyPartition(track->body_sid)) < 0)
+    if ((rc = BeginRun(track->body_sid)) < 0)
         return rc;
-    partition_start_ = GetOutputPosition(context_->output_index);
-    return WriteBodyPartition();
+    return WriteRunPartition();
 }
 
 void CMXFFilePanasonicOp1B::AddBodyBytes(uint64_t n)
