@@ -18,6 +18,14 @@ void Put(Bytes& b, uint64_t v, unsigned n)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// One local-set item: tag, two-byte length n, value in n bytes.
+void PutItem(Bytes& b, uint16_t tag, uint64_t value, unsigned n)
+{
+    Put(b, tag, 2);
+    Put(b, n, 2);
+    Put(b, value, n);
+}
+
 // Key, four-byte BER length, value.
 Bytes Klv(const Bytes& key, const Bytes& value)
 {
@@ -111,12 +119,8 @@ Bytes ContainerData(uint32_t body_sid, uint32_t index_sid)
     Put(v, 0x3C0A, 2);
     Put(v, 16, 2);
     v.insert(v.end(), 16, 0x33);
-    Put(v, 0x3F06, 2);
-    Put(v, 4, 2);
-    Put(v, index_sid, 4);
-    Put(v, 0x3F07, 2);
-    Put(v, 4, 2);
-    Put(v, body_sid, 4);
+    PutItem(v, 0x3F06, index_sid, 4);
+    PutItem(v, 0x3F07, body_sid, 4);
     return Klv(kContainerDataKey, v);
 }
 
@@ -126,11 +130,7 @@ Bytes IndexSegmentBytes(uint32_t index_sid, uint32_t body_sid, int64_t start,
                         uint32_t picture_len)
 {
     Bytes v;
-    auto item = [&](uint16_t tag, uint64_t value, unsigned n) {
-        Put(v, tag, 2);
-        Put(v, n, 2);
-        Put(v, value, n);
-    };
+    auto item = [&](uint16_t tag, uint64_t value, unsigned n) { PutItem(v, tag, value, n); };
     Put(v, 0x3C0A, 2);
     Put(v, 16, 2);
     v.insert(v.end(), 16, 0x22);
@@ -302,11 +302,7 @@ TEST(MxfStructureReader, EachDamageIsReported)
 Bytes ConstantSizeSegment(int64_t start, uint64_t duration, uint32_t edit_unit_bytes)
 {
     Bytes v;
-    auto item = [&](uint16_t tag, uint64_t value, unsigned n) {
-        Put(v, tag, 2);
-        Put(v, n, 2);
-        Put(v, value, n);
-    };
+    auto item = [&](uint16_t tag, uint64_t value, unsigned n) { PutItem(v, tag, value, n); };
     Put(v, 0x3C0A, 2);
     Put(v, 16, 2);
     v.insert(v.end(), 16, 0x44);

@@ -9,11 +9,8 @@
 
 int CMXFFileOp1B::WriteHeader()
 {
-    int rc = CreateHeaderPartition();
-    if (rc < 0 || (rc = BuildHeaderMetadata(header_)) < 0 || (rc = AddReservedMetadata(header_)) < 0)
-        return rc;
-    header_pending_ = 0;
-    if ((rc = WritePartition(header_, -1)) < 0)
+    int rc = WriteHeaderWithReservations();
+    if (rc < 0)
         return rc;
     // Variable-size essence first: its first run goes into an open body
     // partition of BodySID 1 written here.

@@ -45,6 +45,15 @@ void CMXFFileOp1BBase::SetRunSpan(CBodyPartition* partition)
     partition->SetIndexDuration(0, t->edit_units_in_partition);
 }
 
+int CMXFFileOp1BBase::WriteHeaderWithReservations()
+{
+    int rc = CreateHeaderPartition();
+    if (rc < 0 || (rc = BuildHeaderMetadata(header_)) < 0 || (rc = AddReservedMetadata(header_)) < 0)
+        return rc;
+    header_pending_ = 0;
+    return WritePartition(header_, -1);
+}
+
 int CMXFFileOp1BBase::BeginRun(uint32_t body_sid)
 {
     int rc = 0;

@@ -29,6 +29,9 @@ protected:
     // The current body partition's segments get the span of the edit units
     // its track wrote into it.
     void SetRunSpan(CBodyPartition* partition);
+    // The header partition built, with the engine's reservations of this
+    // output, and written at once.
+    int WriteHeaderWithReservations();
     // A run of a track begins: the current body partition learns its span
     // (and is written if it was not), and a new one of the BodySID becomes
     // current; WriteRunPartition writes it ahead of the run's essence.

@@ -75,11 +75,8 @@ int CMXFFilePanasonicOp1B::BuildHeaderMetadata(CBasePartition* header)
 
 int CMXFFilePanasonicOp1B::WriteHeader()
 {
-    int rc = CreateHeaderPartition();
-    if (rc < 0 || (rc = BuildHeaderMetadata(header_)) < 0 || (rc = AddReservedMetadata(header_)) < 0)
-        return rc;
-    header_pending_ = 0;
-    if ((rc = WritePartition(header_, -1)) < 0)
+    const int rc = WriteHeaderWithReservations();
+    if (rc < 0)
         return rc;
     return context_->index_per_edit_unit ? OpenFirstBodyPartition() : 0;
 }
