@@ -222,6 +222,7 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         CKLVObject* md = partition->GetHeaderMetadataObject();
         return md ? md->CalcTotalLength(true) : 0;
     };
+    error_text_.clear();  // the reason of this write's failure only
     if (kind == 2 && IsP2Profile(profile))
         if (const int rc = CheckFixedHeaderSize(profile, measured, ber, &error_text_); rc < 0)
             return rc;
