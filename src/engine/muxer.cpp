@@ -7,6 +7,7 @@
 #include "common/error_codes.h"
 #include "common/mux_stream_info.h"
 #include "engine/muxer_engine.h"
+#include "engine/writers/mxf_file.h"
 
 IMuxer* CreateMuxer()
 {

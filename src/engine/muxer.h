@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 
 #include "engine/imuxer.h"
 #include "engine/mux_engine_settings.h"

@@ -523,7 +523,8 @@ int CMuxerEngine::WriteOP1b()
                 case MUX_TRACK_VBI: rc = eu->AddVBIDataItem(t.get(), &payload.block, size); break;
                 default: rc = MUX_E_NOT_IMPLEMENTED; break;
                 }
-                if (rc >= 0 && t->edit_units_written == 0)
+                // Each run of the track opens its partition.
+                if (rc >= 0 && unit == 0)
                     rc = file->OpenIndexPartition(t.get(), eu.get());
                 if (rc >= 0 && index)
                     rc = file->AddIndexEntry(ElementIndexEntry(IndexValues(sample_index), *file), t.get());

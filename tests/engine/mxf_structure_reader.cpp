@@ -474,6 +474,44 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
     if (footer.kind != 4)
         fail("the last partition is not a footer partition");
 
+    // Clip wrapping continued over partitions: a container indexed at a
+    // constant size whose every partition holds one essence element with
+    // several edit units in its value. Its edit units lie in the element
+    // values, so its bytes (BodyOffsets and stream offsets) count the values
+    // alone, as for a single clip.
+    std::set<uint32_t> clip_sids;
+    for (const IndexSegment& s : file.segments) {
+        if (s.edit_unit_byte_count == 0 || !s.entries.empty() || clip_sids.count(s.body_sid))
+            continue;
+        bool clip = false;
+        for (const PartitionPack& p : file.partitions) {
+            if (p.body_sid != s.body_sid || p.essence_bytes == 0)
+                continue;
+            size_t elements = 0;
+            uint64_t length = 0;
+            for (size_t k = p.first_klv; k < p.end_klv; ++k)
+                if (file.klvs[k].offset >= p.essence_start && KindOf(file.klvs[k].key) == KlvKind::kEssence) {
+                    ++elements;
+                    length = file.klvs[k].length;
+                }
+            clip = elements == 1 && length > s.edit_unit_byte_count && length % s.edit_unit_byte_count == 0;
+            if (!clip)
+                break;
+        }
+        if (clip)
+            clip_sids.insert(s.body_sid);
+    }
+    // The bytes a partition adds to its container.
+    auto container_bytes = [&](const PartitionPack& p) -> uint64_t {
+        if (!clip_sids.count(p.body_sid))
+            return p.essence_bytes;
+        uint64_t n = 0;
+        for (size_t k = p.first_klv; k < p.end_klv; ++k)
+            if (file.klvs[k].offset >= p.essence_start && KindOf(file.klvs[k].key) == KlvKind::kEssence)
+                n += file.klvs[k].length;
+        return n;
+    };
+
     // Partition links.
     std::map<uint32_t, uint64_t> body_bytes;  // running essence bytes per BodySID
     for (size_t i = 0; i < file.partitions.size(); ++i) {
@@ -571,17 +609,23 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
             if (p.body_offset != body_bytes[p.body_sid])
                 fail(Format("partition %llu: BodyOffset %llu, %llu essence bytes precede it", i,
                             p.body_offset, body_bytes[p.body_sid]));
-            body_bytes[p.body_sid] += p.essence_bytes;
+            body_bytes[p.body_sid] += container_bytes(p);
         }
     }
 
     // Header metadata: every local set exactly filled by its items, every
-    // dynamic tag in the primer. The tracks' TrackNumbers (4804) are kept.
+    // dynamic tag in the primer. The tracks' TrackNumbers (4804) are kept,
+    // and the (BodySID, IndexSID) of every EssenceContainerData set.
     std::set<uint32_t> track_numbers;
+    std::vector<std::pair<uint32_t, uint32_t>> containers;  // BodySID, IndexSID
     for (size_t k = header.first_klv; k < header.end_klv; ++k) {
         const Klv& klv = file.klvs[k];
         if (KindOf(klv.key) != KlvKind::kHeaderSet)
             continue;
+        // EssenceContainerData (ST 377-1 Annex A): 06 0E 2B 34 02 53 01 01
+        // 0D 01 01 01 01 01 23 00.
+        const bool container_data = Prefix(klv.key, {0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x23, 0x00}, 8);
+        uint32_t body_sid = 0, index_sid = 0;
         std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
             if (tag >= 0x8000 && !file.primer.count(tag))
                 return Format("set at %llu: dynamic tag %04llx not in the primer", klv.offset, tag);
@@ -589,10 +633,49 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
                 return Format("set at %llu: tag 0", klv.offset);
             if (tag == 0x4804 && item.Has(4))
                 track_numbers.insert(static_cast<uint32_t>(item.U(4)));
+            if (container_data && tag == 0x3F07 && item.Has(4))
+                body_sid = static_cast<uint32_t>(item.U(4));
+            if (container_data && tag == 0x3F06 && item.Has(4))
+                index_sid = static_cast<uint32_t>(item.U(4));
             return {};
         });
         if (!e.empty())
             fail(e);
+        if (container_data)
+            containers.emplace_back(body_sid, index_sid);
+    }
+
+    // Every essence container of the file is declared by one
+    // EssenceContainerData set with its BodySID, and every index segment
+    // indexes a declared container under the IndexSID declared with it.
+    if (!containers.empty()) {
+        std::map<uint32_t, uint32_t> declared;  // BodySID -> IndexSID
+        for (const auto& [body_sid, index_sid] : containers)
+            if (!declared.emplace(body_sid, index_sid).second)
+                fail(Format("EssenceContainerData: BodySID %llu declared twice", body_sid));
+        std::set<uint32_t> used;
+        for (size_t i = 0; i < file.partitions.size(); ++i) {
+            const PartitionPack& p = file.partitions[i];
+            if (p.essence_bytes == 0)
+                continue;
+            used.insert(p.body_sid);
+            if (!declared.count(p.body_sid))
+                fail(Format("partition %llu: essence of BodySID %llu, which no EssenceContainerData declares",
+                            i, p.body_sid));
+        }
+        if (!used.empty())
+            for (const auto& [body_sid, index_sid] : declared)
+                if (body_sid != 0 && !used.count(body_sid))
+                    fail(Format("EssenceContainerData: BodySID %llu holds no essence", body_sid));
+        for (const IndexSegment& s : file.segments) {
+            auto it = declared.find(s.body_sid);
+            if (it == declared.end())
+                fail(Format("index segment at %llu: BodySID %llu is no declared essence container",
+                            file.klvs[s.klv].offset, s.body_sid));
+            else if (it->second != s.index_sid)
+                fail(Format("index segment at %llu: IndexSID %llu, EssenceContainerData declares %llu",
+                            file.klvs[s.klv].offset, s.index_sid, it->second));
+        }
     }
 
     // Every generic-container essence element belongs to a track: the last
@@ -735,11 +818,15 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
                 if (last ? base + span == value : base + span <= value)
                     continue;
             }
+            // Clip wrapping continued over partitions: the edit units lie
+            // inside the element values, which the byte count covers; they
+            // are no packet starts.
+            const bool clip = clip_sids.count(s.body_sid) != 0;
             if (last ? total != base + span : total < base + span)
                 fail(Format("index segment at %llu: %llu essence bytes, expected %llu for the "
                             "constant edit-unit size",
                             file.klvs[s.klv].offset, total, base + span));
-            for (int64_t e = 0; e < s.duration; ++e) {
+            for (int64_t e = 0; !clip && e < s.duration; ++e) {
                 const uint64_t at = base + static_cast<uint64_t>(e) * size;
                 if (!is_start(at)) {
                     fail(Format("index segment at %llu: edit unit %llu at stream offset %llu is "

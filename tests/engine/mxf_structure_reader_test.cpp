@@ -18,6 +18,14 @@ void Put(Bytes& b, uint64_t v, unsigned n)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// One local-set item: tag, two-byte length n, value in n bytes.
+void PutItem(Bytes& b, uint16_t tag, uint64_t value, unsigned n)
+{
+    Put(b, tag, 2);
+    Put(b, n, 2);
+    Put(b, value, n);
+}
+
 // Key, four-byte BER length, value.
 Bytes Klv(const Bytes& key, const Bytes& value)
 {
@@ -101,17 +109,28 @@ Bytes HeaderSet(uint16_t dynamic_tag)
     return Klv(kPrefaceKey, v);
 }
 
+const Bytes kContainerDataKey = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                 0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x23, 0x00};
+
+// EssenceContainerData: InstanceUID, IndexSID, BodySID.
+Bytes ContainerData(uint32_t body_sid, uint32_t index_sid)
+{
+    Bytes v;
+    Put(v, 0x3C0A, 2);
+    Put(v, 16, 2);
+    v.insert(v.end(), 16, 0x33);
+    PutItem(v, 0x3F06, index_sid, 4);
+    PutItem(v, 0x3F07, body_sid, 4);
+    return Klv(kContainerDataKey, v);
+}
+
 // One entry per edit unit, one slice offset each (the sound element).
 Bytes IndexSegmentBytes(uint32_t index_sid, uint32_t body_sid, int64_t start,
                         const std::vector<std::pair<uint64_t, uint32_t>>& entries,
                         uint32_t picture_len)
 {
     Bytes v;
-    auto item = [&](uint16_t tag, uint64_t value, unsigned n) {
-        Put(v, tag, 2);
-        Put(v, n, 2);
-        Put(v, value, n);
-    };
+    auto item = [&](uint16_t tag, uint64_t value, unsigned n) { PutItem(v, tag, value, n); };
     Put(v, 0x3C0A, 2);
     Put(v, 16, 2);
     v.insert(v.end(), 16, 0x22);
@@ -163,13 +182,15 @@ struct Damage {
     int64_t entry_shift = 0;
     bool drop_rip_entry = false;
     uint16_t primer_tag = 0xFFE0;
+    uint32_t declared_body_sid = 1, declared_index_sid = 1;
 };
 
 constexpr uint64_t kPackLen = 16 + 4 + 88;
 
 Bytes Build(const Damage& d = {})
 {
-    const Bytes header_md = Cat({Primer(d.primer_tag), HeaderSet(0xFFE0)});
+    const Bytes header_md = Cat({Primer(d.primer_tag), HeaderSet(0xFFE0),
+                                 ContainerData(d.declared_body_sid, d.declared_index_sid)});
     const Bytes cp = Cat({Element(kPictureKey, 100, 0xAA), Element(kSoundKey, 40, 0x55)});
     const uint64_t pic = 120;
     const Bytes seg_a =
@@ -244,6 +265,12 @@ TEST(MxfStructureReader, EachDamageIsReported)
     no_rip_entry.drop_rip_entry = true;
     Damage primer;
     primer.primer_tag = 0xFFE1;
+    // The essence of BodySID 1 under a declaration of BodySID 2, and the
+    // index of IndexSID 1 under a declaration of IndexSID 2.
+    Damage other_container;
+    other_container.declared_body_sid = 2;
+    Damage other_index;
+    other_index.declared_index_sid = 2;
     const Case cases[] = {
         {"this partition", pack(2, [](Pack& p) { p.this_p += 1; }), "ThisPartition"},
         {"previous partition", pack(3, [](Pack& p) { p.prev = 0; }), "PreviousPartition"},
@@ -257,6 +284,9 @@ TEST(MxfStructureReader, EachDamageIsReported)
         {"index entry", shifted, "no essence packet starts there"},
         {"rip entry", no_rip_entry, "entries for"},
         {"primer", primer, "not in the primer"},
+        {"undeclared container", other_container, "which no EssenceContainerData declares"},
+        {"unused declaration", other_container, "BodySID 2 holds no essence"},
+        {"index of another IndexSID", other_index, "EssenceContainerData declares 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +296,70 @@ TEST(MxfStructureReader, EachDamageIsReported)
             found = found || p.find(c.expect) != std::string::npos;
         EXPECT_TRUE(found) << (problems.empty() ? std::string("no problem") : problems.front());
     }
+}
+
+// A constant-size segment (IndexSID 1, BodySID 1) of the given span.
+Bytes ConstantSizeSegment(int64_t start, uint64_t duration, uint32_t edit_unit_bytes)
+{
+    Bytes v;
+    auto item = [&](uint16_t tag, uint64_t value, unsigned n) { PutItem(v, tag, value, n); };
+    Put(v, 0x3C0A, 2);
+    Put(v, 16, 2);
+    v.insert(v.end(), 16, 0x44);
+    item(0x3F0B, (48000ull << 32) | 1, 8);
+    item(0x3F0C, static_cast<uint64_t>(start), 8);
+    item(0x3F0D, duration, 8);
+    item(0x3F05, edit_unit_bytes, 4);
+    item(0x3F06, 1, 4);
+    item(0x3F07, 1, 4);
+    return Klv(kIndexKey, v);
+}
+
+// Sound clip-wrapped over two runs: each body partition of BodySID 1 holds
+// one element of ten 3-byte samples, each followed by an index partition
+// with the run's constant-size segment. The container's bytes are the
+// element values, so the second run's BodyOffset is 30.
+Bytes BuildContinuedClip(uint64_t second_body_offset)
+{
+    const Bytes header_md = Cat({Primer(0xFFE0), HeaderSet(0xFFE0), ContainerData(1, 1)});
+    const Bytes element = Element(kSoundKey, 30, 0x77);
+    const Bytes seg_a = ConstantSizeSegment(0, 10, 3), seg_b = ConstantSizeSegment(10, 10, 3);
+    const uint64_t b1 = kPackLen + header_md.size();
+    const uint64_t i1 = b1 + kPackLen + element.size();
+    const uint64_t b2 = i1 + kPackLen + seg_a.size();
+    const uint64_t i2 = b2 + kPackLen + element.size();
+    const uint64_t f = i2 + kPackLen + seg_b.size();
+    const Pack packs[6] = {
+        {2, 4, 0, 0, f, header_md.size(), 0, 0, 0, 0},
+        {3, 4, b1, 0, f, 0, 0, 0, 0, 1},
+        {3, 4, i1, b1, f, 0, seg_a.size(), 1, 0, 0},
+        {3, 4, b2, i1, f, 0, 0, 0, second_body_offset, 1},
+        {3, 4, i2, b2, f, 0, seg_b.size(), 1, 0, 0},
+        {4, 4, f, i2, f, 0, 0, 0, 0, 0},
+    };
+    Bytes rip_value;
+    const uint64_t offsets[6] = {0, b1, i1, b2, i2, f};
+    const uint32_t sids[6] = {0, 1, 0, 1, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        Put(rip_value, sids[i], 4);
+        Put(rip_value, offsets[i], 8);
+    }
+    Put(rip_value, 16 + 4 + rip_value.size() + 4, 4);
+    return Cat({PartitionPackBytes(packs[0]), header_md, PartitionPackBytes(packs[1]), element,
+                PartitionPackBytes(packs[2]), seg_a, PartitionPackBytes(packs[3]), element,
+                PartitionPackBytes(packs[4]), seg_b, PartitionPackBytes(packs[5]), Klv(kRipKey, rip_value)});
+}
+
+TEST(MxfStructureReader, ClipContinuedOverPartitionsCountsTheValues)
+{
+    EXPECT_EQ(Problems(BuildContinuedClip(30)), std::vector<std::string>{});
+    // Counting the first element's key and length as well misplaces the
+    // second run.
+    const auto problems = Problems(BuildContinuedClip(30 + 20));
+    bool found = false;
+    for (const std::string& p : problems)
+        found = found || p.find("BodyOffset 50") != std::string::npos;
+    EXPECT_TRUE(found) << (problems.empty() ? std::string("no problem") : problems.front());
 }
 
 TEST(MxfStructureReader, TruncatedBytesAreUnreadable)

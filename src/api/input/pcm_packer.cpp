@@ -67,6 +67,15 @@ uint64_t CPcmPacker::BlockBytes(uint64_t samples) const
     return bytes;
 }
 
+uint64_t CPcmPacker::WholeSampleFrames(uint64_t bytes) const
+{
+    const uint64_t frame = pcm_.bytes_per_sample_frame;
+    const uint64_t header = pcm_.extra_bytes;
+    if (frame == 0 || bytes <= header)
+        return 0;
+    return bytes - (bytes - header) % frame;
+}
+
 bool CPcmPacker::SetPcmFormat(const qd_stream_format_t* declared, uint32_t frame_rate_code)
 {
     char text[160];
@@ -193,7 +202,7 @@ void CPcmPacker::CutByTicks()
         if (unparsed < bytes) {
             if (end_ == 0)
                 break;
-            bytes = unparsed;
+            bytes = WholeSampleFrames(unparsed);
         }
         if (!EmitBlock(bytes, period))
             break;
@@ -224,7 +233,9 @@ bool CPcmPacker::PushPcmBlocks(uint32_t)
 void CPcmPacker::Finish()
 {
     CutByTicks();
-    if (const uint64_t left = GetUnparsedBytes())
+    // An input that ends inside a sample frame loses that part frame: the
+    // last block holds whole sample frames, which its packing can convert.
+    if (const uint64_t left = WholeSampleFrames(GetUnparsedBytes()))
         EmitBlock(left, -1);
     end_ = 1;
 }

@@ -74,6 +74,9 @@ private:
     bool Refuse(const char* reason);
     // Bytes of a block of n samples.
     uint64_t BlockBytes(uint64_t samples) const;
+    // The most of `bytes` that holds whole sample frames (after a block
+    // header): the rest of an input that ends inside a sample frame.
+    uint64_t WholeSampleFrames(uint64_t bytes) const;
     // The running tick-count cut.
     void CutByTicks();
     // Publishes the next block of `bytes` at the parse position. False when

@@ -16,6 +16,7 @@
 #include "common/rational.h"
 #include "common/shared_field.h"
 #include "engine/imuxer.h"
+#include "engine/muxer.h"
 #include "spl/dv/dv_stream_descriptor.h"
 #include "spl/h264/h264_aspect.h"
 #include "spl/h264/h264_stream_descriptor.h"

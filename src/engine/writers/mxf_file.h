@@ -206,9 +206,16 @@ protected:
     // 0, BodyOffset 0, the random index pack as its last child.
     int MakeFooter(CBodyPartition* footer);
     // Writes the footer (offsets already set), finalises the header
-    // metadata, rewrites every partition, gives the clip element its length
-    // and empties the essence container batch.
-    int CloseWithFooter(CBodyPartition* footer);
+    // metadata (and applies the host's metadata updates to it when asked),
+    // rewrites every partition, gives the clip element its length and
+    // empties the essence container batch.
+    int CloseWithFooter(CBodyPartition* footer, bool apply_updates = false);
+    // The body partition of BodySID 1 written right behind the header; the
+    // next cut request is skipped.
+    int OpenFirstBodyPartition();
+    // The track's essence container label in the header partition pack and,
+    // once, in the essence container batch.
+    void ListEssenceContainer(CBasePartition* header, const mux_track_info& track);
     // The header partition carries the constant-size index segment (files
     // of constant edit-unit size, unless the profile writer indexes
     // elsewhere).

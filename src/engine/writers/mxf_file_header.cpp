@@ -146,7 +146,9 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             return rc;
         cbr = header->GetFirstIndexTable();
     }
-    if (mode != 1) {
+    // OP1a interleaves its containers in one; OP-Atom and OP1b keep each
+    // essence container apart.
+    if (mode == 2) {
         uint32_t essence_tracks = 0;
         for (const auto& [key, t] : tracks_)
             if (t->kind == MUX_TRACK_PICTURE || t->kind == MUX_TRACK_SOUND ||
@@ -251,11 +253,7 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
                                        settings_.gop)) < 0)
             return rc;
         if (t->essence_type != kEssenceD10Sound) {
-            if (t->essence_container_label) {
-                header->AddEssenceContainer(t->essence_container_label->Data());
-                if (!essence_containers_->Contains(t->essence_container_label->Data()))
-                    essence_containers_->Add(t->essence_container_label->Data());
-            }
+            ListEssenceContainer(header, *t);
             if (context_->multiple_essence_containers && !sony)
                 header->AddEssenceContainer(kMultipleWrapping);
         } else if (!picture_with_essence) {

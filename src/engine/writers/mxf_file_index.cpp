@@ -257,12 +257,14 @@ int CMXFFile::CloseFile(CBodyPartition* footer)
     return CloseWithFooter(footer);
 }
 
-int CMXFFile::CloseWithFooter(CBodyPartition* footer)
+int CMXFFile::CloseWithFooter(CBodyPartition* footer, bool apply_updates)
 {
     int rc = WritePartition(footer, -1);
     if (rc < 0)
         return rc;
     if ((rc = FinalizeHeaderMetadata(header_)) < 0)
+        return rc;
+    if (apply_updates && (rc = ApplyMetadataUpdates(header_)) < 0)
         return rc;
     if ((rc = RewritePartitions()) < 0)
         return rc;

@@ -222,6 +222,7 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
         CKLVObject* md = partition->GetHeaderMetadataObject();
         return md ? md->CalcTotalLength(true) : 0;
     };
+    error_text_.clear();  // the reason of this write's failure only
     if (kind == 2 && IsP2Profile(profile))
         if (const int rc = CheckFixedHeaderSize(profile, measured, ber, &error_text_); rc < 0)
             return rc;
@@ -312,6 +313,28 @@ int CMXFFile::WritePartition(CBasePartition* partition, int64_t offset)
     return QueueStreamBytes(offset);
 }
 
+int CMXFFile::OpenFirstBodyPartition()
+{
+    int rc = NewBodyPartition(1);
+    if (rc < 0)
+        return rc;
+    partition_start_ = GetOutputPosition(context_->output_index);
+    if ((rc = WriteBodyPartition()) < 0)
+        return rc;
+    skip_next_cut_ = 1;
+    return 0;
+}
+
+void CMXFFile::ListEssenceContainer(CBasePartition* header, const mux_track_info& track)
+{
+    if (!header || !track.essence_container_label)
+        return;
+    const uint8_t* label = track.essence_container_label->Data();
+    header->AddEssenceContainer(label);
+    if (!essence_containers_->Contains(label))
+        essence_containers_->Add(label);
+}
+
 int CMXFFile::WriteBodyPartition()
 {
     if (!body_)
@@ -349,14 +372,8 @@ int CMXFFile::WriteHeader()
         clip_->SetOffset(partition_start_);
         return WriteObject(clip_.get(), -1);
     }
-    if ((rc = WritePartition(header_, -1)) < 0)
+    if ((rc = WritePartition(header_, -1)) < 0 || (rc = OpenFirstBodyPartition()) < 0)
         return rc;
-    if ((rc = NewBodyPartition(1)) < 0)
-        return rc;
-    partition_start_ = GetOutputPosition(context_->output_index);
-    if ((rc = WriteBodyPartition()) < 0)
-        return rc;
-    skip_next_cut_ = 1;
     if (context_->mode == 3) {
         for (auto& [key, t] : tracks_) {
             if (!t || (t->kind != MUX_TRACK_PICTURE && t->kind != MUX_TRACK_SOUND))

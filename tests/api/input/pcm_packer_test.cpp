@@ -181,6 +181,41 @@ TEST(PcmPacker, FinishSendsTheShortRest)
     EXPECT_EQ(rig.packer.GetUnparsedBytes(), 0u);
 }
 
+// An input that ends inside a sample frame: the last block keeps the whole
+// sample frames, and the split conversion of P2 takes it (a block of a part
+// frame could not be converted and stopped the run).
+TEST(PcmPacker, FinishKeepsWholeSampleFrames)
+{
+    struct Case {
+        PcmFormat format;
+        uint32_t output;
+        bool split;
+        uint64_t fed, last;
+    };
+    const Case cases[] = {
+        {{BWF, 48000, 2, 24}, AES3_382M, true, 11520 + 2432, 2430},  // 6-byte frames
+        {{BWF, 48000, 2, 24}, BWF, false, 1003, 1002},
+        {{AES3_382M, 48000, 2, 16}, AES3_382M, false, 1002, 1000},   // 4-byte frames
+        {{BWF, 48000, 2, 24}, BWF, false, 5, 0},                     // no whole frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fed);
+        PackerRig rig(c.format, c.output, c.split);
+        ASSERT_TRUE(rig.packer.SetPcmFormat(&rig.declared, 3));
+        rig.Feed(c.fed);
+        rig.packer.PushPcmBlocks(0);
+        rig.packer.Finish();
+        ASSERT_FALSE(rig.collector.units.empty() && c.last != 0);
+        if (c.last == 0) {
+            EXPECT_TRUE(rig.collector.units.empty());
+            continue;
+        }
+        EXPECT_EQ(rig.collector.units.back().size, static_cast<int64_t>(c.last));
+        std::vector<uint8_t> block(c.last, 0x5A);
+        EXPECT_FALSE(rig.packer.FormatBlock(block.data(), block.size()));
+    }
+}
+
 // The set-up values of 24-bit stereo at 48 kHz and 25 frames per second.
 TEST(PcmPacker, SetUpValues)
 {
