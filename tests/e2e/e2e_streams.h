@@ -51,6 +51,22 @@ inline std::string CachedStream(const std::string& dir_name, const std::string& 
     return path;
 }
 
+// What GStreamer's MXF demuxer makes of a file read to its end, each of its
+// `tracks` into a sink of its own: empty when it reached EOS without an
+// error, else its output.
+inline std::string GstreamerReadProblems(const std::string& path, size_t tracks)
+{
+    // Without its fault handler a crash ends the run at once.
+    std::string pipeline = "gst-launch-1.0 --no-fault filesrc location='" + path + "' ! mxfdemux name=d";
+    for (size_t t = 0; t < tracks; ++t)
+        pipeline += " d. ! queue ! fakesink sync=false";
+    const std::string out = Shell("timeout 120 " + pipeline + " 2>&1; echo \"exit $?\"");
+    const bool eos = out.find("Got EOS from element") != std::string::npos;
+    const bool exit0 = out.find("exit 0") != std::string::npos;
+    const bool error = out.find("ERROR") != std::string::npos;
+    return eos && exit0 && !error ? std::string() : out;
+}
+
 // Bytes from a xorshift generator of the seed.
 inline std::vector<uint8_t> ChangingBytes(size_t size, uint32_t seed)
 {

@@ -284,13 +284,7 @@ TEST_P(StreamTable, EveryAccessUnitReachesTheFileWhole)
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
         const size_t tracks = !row.atom && row.channels ? 2 : 1;
-        std::string pipeline = "gst-launch-1.0 filesrc location='" + paths[i] + "' ! mxfdemux name=d";
-        for (size_t t = 0; t < tracks; ++t)
-            pipeline += " d. ! queue ! fakesink sync=false";
-        const std::string out = Shell("timeout 120 " + pipeline + " 2>&1; echo \"exit $?\"");
-        EXPECT_NE(out.find("Got EOS from element"), std::string::npos) << out;
-        EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
-        EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+        EXPECT_EQ(e2e::GstreamerReadProblems(paths[i], tracks), "");
     }
 
     // Seeking in OP1a: the picture ffmpeg returns at time T is picture T of
