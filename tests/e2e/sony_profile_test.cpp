@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -425,6 +426,48 @@ TEST(SonyProfiles, XdcamHdFooterRepeatsTheIndexOfTheBodyPartitions)
     std::remove(path.c_str());
 }
 
+// The MPEG video descriptor's GOP values at the end of the file, from the
+// stream's pictures (display order I B B P I P closed, I B B P B I open,
+// runs of two B pictures): ClosedGOP follows whether every GOP was closed.
+TEST(SonyProfiles, XdcamHdDescriptorTakesTheGopStatisticsOfTheStream)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    // ULs of the MPEG video descriptor's items ClosedGOP and BPictureCount.
+    auto item = [](uint8_t last) {
+        return mxfread::Key{0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x05,
+                            0x04, 0x01, 0x06, 0x02, 0x01, last, 0x00, 0x00};
+    };
+    const mxfread::Key mpeg = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01,
+                               0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x51, 0x00};
+    struct Row {
+        const char* file;
+        int64_t closed;
+    };
+    for (const Row& row : {Row{"m2v_1080i2997_422_closed.m2v", 1}, Row{"m2v_1080i2997_422_open.m2v", 0}}) {
+        SCOPED_TRACE(row.file);
+        const std::string input = std::string(QD_TEST_DATA_DIR) + "/mpeg2/" + row.file;
+        const Result r = Mux({MXF_MUX_TYPE_XDCAM_HD, FRAMERATE29}, ReadFile(input), 6);
+        ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+        mxfread::MxfFile file;
+        std::string path;
+        CheckFile(r, "hd422_gop", input, "mpegvideo", 6, true, file, &path);
+        ASSERT_FALSE(HasFatalFailure());
+        std::remove(path.c_str());
+        const uint16_t closed = mxfread::PrimerTag(file, item(0x06)), b_count = mxfread::PrimerTag(file, item(0x09));
+        ASSERT_NE(closed, 0);
+        size_t descriptors = 0;
+        for (const auto& set : mxfread::HeaderSets(r.bytes, file)) {
+            if (set.key != mpeg)
+                continue;
+            ++descriptors;
+            EXPECT_EQ(set.Number(closed), row.closed);
+            EXPECT_EQ(set.Number(b_count), 2);
+        }
+        EXPECT_EQ(descriptors, 1u);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -689,6 +732,7 @@ TEST(SonyProfiles, DarkMetadataUpdateReachesTheRewrittenHeader)
         GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
     const std::string input = Dv25();
     const Bytes first(24, 0x41), second(24, 0x42);
+    std::vector<uint64_t> header_lengths, file_sizes;
     for (uint8_t disable : {0, 1}) {
         SCOPED_TRACE(disable ? "updates disabled" : "updates enabled");
         Job job{MXF_MUX_TYPE_XDCAM_DV, FRAMERATE25, MXF_MUX_FLAG_EU_SIZE_1, 0, disable, 4, 1920, 0, 16};
@@ -729,8 +773,82 @@ TEST(SonyProfiles, DarkMetadataUpdateReachesTheRewrittenHeader)
             EXPECT_GT(r.rewrites, 0);
             EXPECT_TRUE(HoldsDarkPacket(r.bytes, second));
             EXPECT_FALSE(HoldsDarkPacket(r.bytes, first));
+            const std::string path = TempDir() + "/qd_sony_" + std::to_string(getpid()) + "_dark.mxf";
+            WriteFile(path, r.bytes);
+            EXPECT_EQ(e2e::GstreamerReadProblems(path, 5), "");
+            std::remove(path.c_str());
         }
+        // The header rewritten with the update has the length of its first
+        // write, which the file not rewritten keeps.
+        ASSERT_FALSE(file.partitions.empty());
+        header_lengths.push_back(file.partitions[0].header_byte_count);
+        file_sizes.push_back(r.bytes.size());
     }
+    ASSERT_EQ(header_lengths.size(), 2u);
+    EXPECT_EQ(header_lengths[0], header_lengths[1]);
+    EXPECT_EQ(file_sizes[0], file_sizes[1]);
+}
+
+// P2 descriptive records through DM tracks: two reservations share an id,
+// the first a static and the second an event framework. The update of that
+// id takes the first reservation's kind, so its content replaces the first
+// framework's payload in the rewritten header; the second keeps its own.
+TEST(SonyProfiles, UpdateOfASharedIdReachesTheFirstReservationsDmTrack)
+{
+    if (!HaveTools())
+        GTEST_SKIP() << "ffmpeg, ffprobe or mediainfo missing";
+    const std::string input = Dv25();
+    const std::string first = "first reservatn", second = "second one kept", update = "update arrived!";
+    // One entry: id, payload size and pointer, duration.
+    struct Record {
+        uint8_t entry[40] = {};
+        descriptive_meta_info info{};
+        explicit Record(const std::string& payload)
+        {
+            const uint32_t id = 0x51, size = static_cast<uint32_t>(payload.size()), duration = 6;
+            const char* p = payload.data();
+            std::memcpy(entry, &id, 4);
+            std::memcpy(entry + 4, &size, 4);
+            std::memcpy(entry + 8, &p, sizeof p);
+            std::memcpy(entry + 16, &duration, 4);
+            info.entry_count = 1;
+            info.entry_size = sizeof entry;
+            info.entries = entry;
+        }
+    };
+    Record a(first), b(second), u(update);
+    u.info.type = MXF_META_P2_DESCRIPTIVE;
+    Job job{MXF_MUX_TYPE_XDCAM_DV, FRAMERATE25, MXF_MUX_FLAG_EU_SIZE_1, 0, 0, 4, 1920, 0, 16};
+    job.at_start = [&](mux_instance* inst) {
+        for (auto [type, record] : {std::pair{MXF_META_P2_DESCRIPTIVE, &a}, std::pair{MXF_META_P2_DESCRIPTIVE2, &b}}) {
+            mxf_reserve_meta_info info{};
+            info.track_id = 9;
+            info.type = type;
+            info.size = sizeof(descriptive_meta_info);
+            info.data = &record->info;
+            EXPECT_EQ(mxfMuxReserveMetadata(inst, &info), 0);
+        }
+    };
+    job.before_done = [&](mux_instance* inst) {
+        mxf_update_meta_info info{};
+        info.track_id = 9;
+        info.data = &u.info;
+        info.size = sizeof(descriptive_meta_info);
+        EXPECT_EQ(mxfMuxUpdateMetadata(inst, &info), 0);
+    };
+    const Result r = Mux(job, ReadFile(input), 6);
+    ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors[0]);
+    mxfread::MxfFile file;
+    std::string path;
+    CheckFile(r, "dm", input, "dv", 6, false, file, &path);
+    ASSERT_FALSE(HasFatalFailure());
+    std::remove(path.c_str());
+    auto holds = [&](const std::string& text) {
+        return std::search(r.bytes.begin(), r.bytes.end(), text.begin(), text.end()) != r.bytes.end();
+    };
+    EXPECT_TRUE(holds(update));
+    EXPECT_TRUE(holds(second));
+    EXPECT_FALSE(holds(first));
 }
 
 }  // namespace
