@@ -256,7 +256,8 @@ void CheckSound(const Result& r, const std::string& path, const std::vector<uint
 
 // The file passes the structural reader; ffprobe finds the video's frames
 // and the sound tracks, the picture and sound elements copied out equal the
-// input, and GStreamer's demuxer reads every track to the end.
+// input, GStreamer's demuxer reads every track to the end, and mediainfo
+// finds an OP1a file closed and complete.
 void CheckFile(const Result& r, const std::string& name, const std::string& input, const char* demuxer,
                uint32_t frames, bool rip, mxfread::MxfFile& file, std::string* path_out)
 {
@@ -286,6 +287,9 @@ void CheckFile(const Result& r, const std::string& name, const std::string& inpu
     const std::vector<uint32_t> sound = SoundTrackChannels(path);
     CheckSound(r, path, sound);
     EXPECT_EQ(e2e::GstreamerReadProblems(path, 1 + sound.size()), "");
+    // Every one of these files is OP1a, finished with its partitions closed.
+    EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
+    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
 }
 
 bool HaveTools()
@@ -338,8 +342,6 @@ TEST(SonyProfiles, ImxHeaderCarriesTheConstantSizeIndexOfBodySid2)
     EXPECT_EQ(file.segments[0].duration, 6);
     EXPECT_FALSE(file.segments[0].deltas.empty());
     EXPECT_EQ(Mediainfo(path, "General;%Format_Commercial_IfAny%"), "IMX 50");
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
     std::remove(path.c_str());
 }
 
@@ -360,7 +362,6 @@ TEST(SonyProfiles, DvHeaderCarriesTheConstantSizeIndexOfBodySid2)
     ASSERT_EQ(file.segments.size(), 1u);
     EXPECT_EQ(file.segments[0].body_sid, 2u);
     EXPECT_EQ(file.segments[0].edit_unit_byte_count, 161280u);
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
     std::remove(path.c_str());
 }
 
@@ -421,8 +422,6 @@ TEST(SonyProfiles, XdcamHdFooterRepeatsTheIndexOfTheBodyPartitions)
     EXPECT_EQ(next + repeated.back()->duration, kFrames);
     EXPECT_EQ(Mediainfo(path, "General;%Format_Commercial_IfAny%"), "XDCAM HD422");
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%"), "4:2:2@High");
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
     std::remove(path.c_str());
 }
 
@@ -499,7 +498,6 @@ TEST(SonyProfiles, PreAllocatedBodyPartitionKeepsItsLengthForAShortStream)
     EXPECT_EQ(file.segments[0].start, 0);
     EXPECT_EQ(file.segments[0].duration, kFrames);
     EXPECT_FALSE(file.segments[0].deltas.empty());
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
     std::remove(path.c_str());
 }
 
@@ -561,7 +559,6 @@ TEST(SonyProfiles, XavcLongGopHeaderIndexWrittenAheadForTheUserDuration)
     EXPECT_EQ(starts, (std::vector<int64_t>{0, 240, 480}));
     EXPECT_EQ(durations, (std::vector<int64_t>{240, 240, 20}));
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2", 0), 0u);
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
     std::remove(path.c_str());
 }
 
@@ -654,8 +651,6 @@ TEST(SonyProfiles, Xavc4kIntraHeaderIndexWrittenAheadForTheUserDuration)
     EXPECT_EQ(CountDurations(r.bytes, 300), 0u);
     EXPECT_EQ(Mediainfo(path, "Video;%Width%"), "3840");
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2 Intra", 0), 0u);
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
     std::remove(path.c_str());
 }
 
@@ -688,8 +683,6 @@ TEST(SonyProfiles, Xavc4kMultiEssenceHeaderCarriesTheConstantSizeIndex)
     EXPECT_EQ(s.edit_unit_byte_count * 3ull, header.essence_bytes);
     EXPECT_EQ(CdciContainerDuration(r.bytes, file), 3);
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2 Intra", 0), 0u);
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
-    EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
     std::remove(path.c_str());
 }
 
@@ -910,8 +903,6 @@ TEST(SonyProfiles, XavcMelLastPartitionCarriesTheLastIndexWithBodySid0)
         EXPECT_EQ(durations, (std::vector<int64_t>{2, 1, 2, 1}));
         EXPECT_EQ(Mediainfo(path, "Video;%Width%"), row.width);
         EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2 Intra", 0), 0u);
-        EXPECT_EQ(Mediainfo(path, "General;%Format_Profile%"), "OP-1a");
-        EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
         std::remove(path.c_str());
     }
 }
