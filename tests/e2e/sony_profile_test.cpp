@@ -292,6 +292,30 @@ void CheckFile(const Result& r, const std::string& name, const std::string& inpu
     EXPECT_EQ(Mediainfo(path, "General;%Format_Settings%"), "Closed / Complete");
 }
 
+// The Duration properties (local tag 02.02, 8 bytes) that hold the value.
+size_t CountDurations(const Bytes& bytes, uint64_t duration)
+{
+    uint8_t item[12] = {0x02, 0x02, 0x00, 0x08};
+    for (int i = 0; i < 8; ++i)
+        item[4 + i] = static_cast<uint8_t>(duration >> (56 - 8 * i));
+    size_t n = 0;
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), item, item + 12)) != bytes.end(); ++it)
+        ++n;
+    return n;
+}
+
+// The first CDCI picture descriptor's ContainerDuration (tag 3002), -1
+// without one.
+int64_t CdciContainerDuration(const Bytes& bytes, const mxfread::MxfFile& file)
+{
+    const mxfread::Key cdci = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01,
+                               0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x28, 0x00};
+    for (const auto& set : mxfread::HeaderSets(bytes, file))
+        if (set.key == cdci)
+            return set.Number(0x3002);
+    return -1;
+}
+
 bool HaveTools()
 {
     return e2e::HaveTool("ffmpeg") && e2e::HaveTool("ffprobe") && e2e::HaveTool("mediainfo");
@@ -558,8 +582,35 @@ TEST(SonyProfiles, XavcLongGopHeaderIndexWrittenAheadForTheUserDuration)
     }
     EXPECT_EQ(starts, (std::vector<int64_t>{0, 240, 480}));
     EXPECT_EQ(durations, (std::vector<int64_t>{240, 240, 20}));
+    // At the end the descriptor and the tracks last the 500 edit units.
+    EXPECT_EQ(CdciContainerDuration(r.bytes, file), 500);
+    EXPECT_EQ(CountDurations(r.bytes, 1000), 0u);
+    EXPECT_NE(CountDurations(r.bytes, 500), 0u);
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2", 0), 0u);
     std::remove(path.c_str());
+
+    // Not rewritten, the header keeps its first write: the index written
+    // ahead for all 1,000 edit units, in a header of the same length.
+    Job first_write{MXF_MUX_TYPE_XAVC_SXS, FRAMERATE25, 0, 1000, 1, 8};
+    const Result w = Mux(first_write, ReadFile(input), kFrames);
+    ASSERT_EQ(w.rc, 0) << (w.errors.empty() ? "" : w.errors[0]);
+    mxfread::MxfFile ahead;
+    ASSERT_EQ(mxfread::Parse(w.bytes, ahead), "");
+    ASSERT_FALSE(ahead.partitions.empty());
+    EXPECT_EQ(ahead.partitions[0].header_byte_count, header.header_byte_count);
+    EXPECT_EQ(ahead.partitions[0].index_byte_count, header.index_byte_count);
+    std::vector<int64_t> ahead_starts, ahead_durations;
+    std::vector<size_t> ahead_entries;
+    for (const auto& s : ahead.segments) {
+        if (s.partition != 0)
+            continue;
+        ahead_starts.push_back(s.start);
+        ahead_durations.push_back(s.duration);
+        ahead_entries.push_back(s.entries.size());
+    }
+    EXPECT_EQ(ahead_starts, (std::vector<int64_t>{0, 240, 480, 720, 960}));
+    EXPECT_EQ(ahead_durations, (std::vector<int64_t>{240, 240, 240, 240, 40}));
+    EXPECT_EQ(ahead_entries, (std::vector<size_t>{240, 240, 240, 240, 40}));
 }
 
 // XAVC on SxS with AVC-Intra up to 1920 wide becomes XAVC HD intra, whose
@@ -581,30 +632,6 @@ TEST(SonyProfiles, XavcIntraHdHeaderCarriesTheConstantSizeIndex)
     EXPECT_NE(file.segments[0].edit_unit_byte_count, 0u);
     EXPECT_EQ(Mediainfo(path, "Video;%Format_Profile%").rfind("High 4:2:2 Intra", 0), 0u);
     std::remove(path.c_str());
-}
-
-// The Duration properties (local tag 02.02, 8 bytes) that hold the value.
-size_t CountDurations(const Bytes& bytes, uint64_t duration)
-{
-    uint8_t item[12] = {0x02, 0x02, 0x00, 0x08};
-    for (int i = 0; i < 8; ++i)
-        item[4 + i] = static_cast<uint8_t>(duration >> (56 - 8 * i));
-    size_t n = 0;
-    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), item, item + 12)) != bytes.end(); ++it)
-        ++n;
-    return n;
-}
-
-// The first CDCI picture descriptor's ContainerDuration (tag 3002), -1
-// without one.
-int64_t CdciContainerDuration(const Bytes& bytes, const mxfread::MxfFile& file)
-{
-    const mxfread::Key cdci = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01,
-                               0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, 0x28, 0x00};
-    for (const auto& set : mxfread::HeaderSets(bytes, file))
-        if (set.key == cdci)
-            return set.Number(0x3002);
-    return -1;
 }
 
 // XAVC on SxS with intra pictures wider than 1920 and a user duration of
