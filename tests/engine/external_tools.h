@@ -56,7 +56,8 @@ inline std::string Probe(const std::string& path,
 // until the timeout). Returns what gst-launch-1.0 printed, then "exit N".
 inline std::string GstDemux(const std::string& path, size_t tracks)
 {
-    std::string pipeline = "gst-launch-1.0 filesrc location='" + path + "' ! mxfdemux name=d";
+    // Without its fault handler a crash ends the run at once.
+    std::string pipeline = "gst-launch-1.0 --no-fault filesrc location='" + path + "' ! mxfdemux name=d";
     for (size_t t = 0; t < tracks; ++t)
         pipeline += " d. ! queue ! fakesink sync=false";
     return Shell("timeout 120 " + pipeline + " 2>&1; echo \"exit $?\"");

@@ -458,6 +458,50 @@ std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const
     return tracks;
 }
 
+int64_t HeaderSet::Number(uint16_t tag) const
+{
+    const auto it = items.find(tag);
+    if (it == items.end() || it->second.size() > 8)
+        return -1;
+    uint64_t v = 0;
+    for (uint8_t b : it->second)
+        v = v << 8 | b;
+    return static_cast<int64_t>(v);
+}
+
+std::vector<HeaderSet> HeaderSets(const std::vector<uint8_t>& bytes, const MxfFile& file)
+{
+    std::vector<HeaderSet> sets;
+    if (file.partitions.empty())
+        return sets;
+    const PartitionPack& header = file.partitions.front();
+    for (size_t k = header.first_klv; k < header.end_klv; ++k) {
+        const Klv& klv = file.klvs[k];
+        if (KindOf(klv.key) != KlvKind::kHeaderSet)
+            continue;
+        HeaderSet set;
+        set.key = klv.key;
+        set.offset = klv.offset;
+        const std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
+            const uint8_t* p = item.Here();
+            set.items[tag].assign(p, p + item.Left());
+            return {};
+        });
+        if (!e.empty())
+            return {};
+        sets.push_back(std::move(set));
+    }
+    return sets;
+}
+
+uint16_t PrimerTag(const MxfFile& file, const Key& ul)
+{
+    for (const auto& [tag, key] : file.primer)
+        if (key == ul)
+            return tag;
+    return 0;
+}
+
 std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile& file,
                                const CheckOptions& options)
 {

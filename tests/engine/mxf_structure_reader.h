@@ -140,6 +140,21 @@ struct PackageTrack {
 // reference leads nowhere.
 std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const MxfFile& file, bool material,
                                         std::string* error = nullptr);
+// A local set of the header partition's metadata: its key and its items by
+// local tag, as the bytes hold them.
+struct HeaderSet {
+    Key key{};
+    uint64_t offset = 0;
+    std::map<uint16_t, std::vector<uint8_t>> items;
+    // The item's value read as a big-endian number of its length (at most
+    // 8 bytes); -1 when the set has no such item or it is longer.
+    int64_t Number(uint16_t tag) const;
+};
+// Every local set of the header partition, in file order (empty when the
+// file did not parse or a set is malformed).
+std::vector<HeaderSet> HeaderSets(const std::vector<uint8_t>& bytes, const MxfFile& file);
+// The local tag the header partition's primer gives the UL; 0 for none.
+uint16_t PrimerTag(const MxfFile& file, const Key& ul);
 
 // Assembles output files from the muxer's output samples the way the output
 // writer does: appended samples go to the end, positioned ones overwrite.

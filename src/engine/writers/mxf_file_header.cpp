@@ -2,6 +2,7 @@
 // packages, the header metadata with every track, descriptor and essence
 // container label, the reservations it carries, and its finalisation with
 // durations and GOP statistics at the end.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -272,6 +273,20 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
 
 int CMXFFile::AddDMTracks(CHeaderMetadata* md)
 {
+    // A DM track's id follows its reservation's id; reservations that share
+    // an id would give one package two tracks of one TrackID, so a later one
+    // takes the next id above every track of the file.
+    uint32_t highest = 0;
+    for (const auto& [key, t] : tracks_)
+        highest = std::max(highest, t->track_id);
+    for (const auto& [key, t] : dm_tracks_)
+        highest = std::max(highest, t->track_id);
+    for (auto it = dm_tracks_.begin(); it != dm_tracks_.end(); ++it)
+        for (auto earlier = dm_tracks_.begin(); earlier != it; ++earlier)
+            if (earlier->second->track_id == it->second->track_id) {
+                it->second->track_id = ++highest;
+                break;
+            }
     for (const auto& [key, t] : dm_tracks_) {
         t->edit_rate_num = static_cast<uint32_t>(context_->edit_rate);
         t->edit_rate_den = static_cast<uint32_t>(context_->edit_rate >> 32);

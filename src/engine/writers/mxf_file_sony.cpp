@@ -3,16 +3,22 @@
 // partitions' index segments, and the finish.
 #include "engine/writers/mxf_file_sony.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/error_codes.h"
+#include "common/essence_type.h"
 #include "common/profile_index.h"
 #include "engine/meta_reservations.h"
 #include "engine/writers/mxf_file_host.h"
 #include "engine/writers/sony_edit_unit_sizes.h"
 #include "mxf/klv/key_dictionary.h"
 #include "mxf/metadata/header_metadata.h"
+#include "mxf/metadata/multiple_descriptor.h"
 #include "mxf/metadata/package_set.h"
+#include "mxf/metadata/picture_descriptors.h"
+#include "mxf/metadata/sound_data_descriptors.h"
+#include "mxf/metadata/sub_descriptors.h"
 #include "mxf/partition/base_partition.h"
 #include "mxf/partition/edit_unit.h"
 #include "mxf/partition/header_partition.h"
@@ -102,6 +108,82 @@ int CMXFFileSony::BuildHeaderMetadata(CBasePartition* header)
                 segment->SetEditUnitByteCount(size);
         }
     return rc;
+}
+
+int CMXFFileSony::FinalizeHeaderMetadata(CBasePartition* header)
+{
+    auto* h = dynamic_cast<CHeaderPartition*>(header);
+    CHeaderMetadata* md = h ? h->GetHeaderMetadata() : nullptr;
+    if (!md || !context_)
+        return MUX_E_NO_MEMORY;
+    header->SetStatus(kPartitionOpenComplete);
+    // Each package takes the total once, for all its tracks.
+    std::vector<CPackageSet*> finalised;
+    auto finalise = [&](CPackageSet* p) -> int {
+        if (std::find(finalised.begin(), finalised.end(), p) != finalised.end())
+            return 0;
+        try {
+            finalised.push_back(p);
+        } catch (const std::bad_alloc&) {
+            return MUX_E_NO_MEMORY;
+        }
+        p->SetTrackDuration(total_edit_units_, -1);
+        return 0;
+    };
+    for (const auto& [key, tp] : tracks_) {
+        const mux_track_info& t = *tp;
+        if (t.kind != MUX_TRACK_PICTURE && t.kind != MUX_TRACK_SOUND && t.kind != MUX_TRACK_ANC &&
+            t.kind != MUX_TRACK_VBI)
+            continue;
+        CPackageSet* mp = md->FindMaterialPackage(t.material_package_umid.get());
+        CPackageSet* fp = t.in_this_file ? md->FindFilePackage(t.file_package_umid.get()) : nullptr;
+        if (!mp || (t.in_this_file && !fp))
+            return MUX_E_NO_MEMORY;
+        int rc = finalise(mp);
+        if (rc >= 0 && fp && (rc = finalise(fp)) >= 0)
+            rc = FinalizeTrack(header, fp, t);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+int CMXFFileSony::FinalizeTrack(CBasePartition* header, CPackageSet* fp, const mux_track_info& t)
+{
+    const uint64_t total = total_edit_units_;
+    const uint32_t profile = Profile();
+    // The first descriptor of the kind in the file package's multiple
+    // descriptor: these files describe one picture track.
+    auto first = [&](const char* name) { return fp->FindDescriptor(name, CMultipleDescriptor::kAnyTrack); };
+    // The header's constant-size segment takes the size the edit units had.
+    if (ProfileIn(profile, {kProfileXdcamDv, kProfileXdcamImx, kProfileXdcamSxsDv, kProfileXdcamSxsImx,
+                            kProfileXavcHdIntra, kProfileXavc4kMultiEssence, kProfileXavcMel}))
+        if (CIndexTable* segment = header->GetFirstIndexTable())
+            segment->SetEditUnitByteCount(last_edit_unit_size_);
+    if (ProfileIn(profile, {kProfileXdcamDv, kProfileXdcamImx, kProfileXdcamSxsDv, kProfileXdcamSxsImx}) ||
+        (profile >= kProfileXavc4kIntra && profile <= kProfileXavcMelLongGop)) {
+        UpdateGOPFlags(total);
+        if (auto* cdci = dynamic_cast<CDCIPictureDescriptor*>(first("CDCIPictureDescriptor"))) {
+            cdci->containerDuration = total;
+            if (auto* avc = dynamic_cast<CAVCSubDescriptor*>(cdci->subDescriptors.At(0)))
+                avc->UpdateFromStreamStats(&gop_.Statistics());
+        }
+    } else if (profile == kProfileXavcHdIntra) {
+        if (auto* mpeg = dynamic_cast<CMPEGVideoDescriptor*>(first("MPEGVideoDescriptor")))
+            mpeg->containerDuration = total;
+    } else if (profile == kProfileXdcamHd || profile == kProfileXdcamSxsHd) {
+        // The statistics are completed first: the last GOP counts towards
+        // the maximum length, and the closed-GOP flag follows the counts.
+        UpdateGOPFlags(total);
+        if (auto* mpeg = dynamic_cast<CMPEGVideoDescriptor*>(first("MPEGVideoDescriptor"))) {
+            mpeg->containerDuration = total;
+            mpeg->UpdateFromStreamStats(&gop_.Statistics());
+        }
+    }
+    if (t.essence_type == kEssenceAnc || t.essence_type == kEssenceAncFixed)
+        if (auto* anc = dynamic_cast<CLeafFileDescriptor*>(fp->FindDescriptor("ANCDataDescriptor", t.track_id)))
+            anc->containerDuration = total;
+    return 0;
 }
 
 int CMXFFileSony::WriteHeader()

@@ -15,6 +15,7 @@
 #include "engine/writers/mxf_file.h"
 
 class CIndexTable;
+class CPackageSet;
 
 // Where a profile's index table segments go.
 enum class SonyIndexGroup {
@@ -41,6 +42,12 @@ public:
     int GetSliceOffsets(IndexEntry& entry, CEditUnit* eu) override;
     int WriteFooter() override;
     int BuildHeaderMetadata(CBasePartition* header) override;
+    // Durations and descriptors at the end: every package lasts the total
+    // edit units; the file package's picture descriptor (and its AVC
+    // sub-descriptor) takes the container duration and GOP statistics, the
+    // ANC descriptors the container duration, and the header's constant-size
+    // segment the last edit unit size. -29 without header metadata.
+    int FinalizeHeaderMetadata(CBasePartition* header) override;
     // Slot 15: with a full segment of the partition length, the next one.
     virtual int StartIndexSegmentIfFull(CBasePartition* partition);
 
@@ -54,6 +61,8 @@ private:
     CBasePartition* IndexingPartition() const;
     // The segment an entry goes to (created when missing); null without memory.
     CIndexTable* EntrySegment(int* rc);
+    // The end-of-file values of one track with essence in the file.
+    int FinalizeTrack(CBasePartition* header, CPackageSet* file_package, const mux_track_info& track);
     // Footer steps.
     int RepeatIndexInFooter(CBasePartition* footer);
     void TakeRepeatedIndexBack(CBasePartition* footer);
