@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -230,10 +231,18 @@ std::vector<Result> Run(const std::vector<Probe>& probes, bool pair)
 // frame that goes before it.
 struct Context {
     bool pair = false;
-    std::function<std::vector<BitString>(const Bits&)> variants;
     unsigned tail = 0;   // bits behind the codeword when the value is in range
     bool noise = false;  // an out-of-range value stops right behind the codeword
+    std::vector<std::function<BitString(const Bits&)>> variants;
+    std::vector<std::size_t> emptySizes;  // each variant's size without the codeword
     std::function<std::vector<std::uint8_t>()> base;
+
+    Context& Measured()
+    {
+        for (const auto& v : variants)
+            emptySizes.push_back(v("").size());
+        return *this;
+    }
 };
 
 // The frame whose SBR data (with the 4 bits of extension_type), cut
@@ -242,66 +251,81 @@ struct Context {
 std::vector<std::uint8_t> Aligned(const Context& ctx, const Bits& code, unsigned behind,
                                   int* expected)
 {
-    for (const BitString& v : ctx.variants(code)) {
-        const std::size_t stop = 4 + v.size() - ctx.tail + behind;
+    for (std::size_t i = 0; i < ctx.variants.size(); ++i) {
+        const std::size_t stop = 4 + ctx.emptySizes[i] + code.size() - ctx.tail + behind;
         if (stop % 8 == 0) {
             *expected = static_cast<int>(stop / 8);
-            return Frame(v, ctx.pair, 3);
+            return Frame(ctx.variants[i](code), ctx.pair, 3);
         }
     }
     return {};
 }
 
-// The decoder's codewords, found one depth at a time: a prefix is a leaf
-// when its frame read exactly up to the end it would have as a codeword. A
-// frame counts when its value was in range (plain frame) or, for noise
-// books, out of range (stop frame).
-std::vector<Bits> WalkDecoderTree(const Context& ctx, const std::string& name)
+// The decoder's codewords of several books (all single channel or all
+// pairs), found one depth at a time with one ffmpeg run per depth: a prefix
+// is a leaf when its frame read exactly up to the end it would have as a
+// codeword. A frame counts when its value was in range (plain frame) or,
+// for noise books, out of range (stop frame).
+std::map<std::string, std::vector<Bits>> WalkDecoderTrees(
+    std::vector<std::pair<std::string, Context>> books)
 {
-    std::vector<Bits> leaves;
-    std::vector<Bits> inner = {""};
-    for (unsigned depth = 1; depth <= 24 && !inner.empty(); ++depth) {
+    for (auto& [name, ctx] : books)
+        ctx.Measured();
+    std::map<std::string, std::vector<Bits>> leaves;
+    std::map<std::string, std::vector<Bits>> inner;
+    for (const auto& [name, ctx] : books)
+        inner[name] = {""};
+    for (unsigned depth = 1; depth <= 24; ++depth) {
         struct Asked {
+            const std::string* book;
             Bits prefix;
             bool stop;
             int expected;
         };
         std::vector<Asked> asked;
         std::vector<Probe> probes;
-        for (const Bits& p : inner)
-            for (char b : {'0', '1'})
-                for (bool stop : {false, true}) {
-                    if (stop && !ctx.noise)
-                        continue;
-                    Asked a{p + b, stop, 0};
-                    auto f = Aligned(ctx, a.prefix, stop ? 0 : ctx.tail, &a.expected);
-                    if (f.empty()) {
-                        ADD_FAILURE() << name << ": no frame variant for " << a.prefix;
-                        return {};
+        for (const auto& [name, ctx] : books)
+            for (const Bits& p : inner[name])
+                for (char b : {'0', '1'})
+                    for (bool stop : {false, true}) {
+                        if (stop && !ctx.noise)
+                            continue;
+                        Asked a{&name, p + b, stop, 0};
+                        auto f = Aligned(ctx, a.prefix, stop ? 0 : ctx.tail, &a.expected);
+                        if (f.empty()) {
+                            ADD_FAILURE() << name << ": no frame variant for " << a.prefix;
+                            return {};
+                        }
+                        probes.push_back({ctx.base(), f});
+                        asked.push_back(a);
                     }
-                    probes.push_back({ctx.base(), f});
-                    asked.push_back(a);
-                }
-        const auto results = Run(probes, ctx.pair);
+        if (probes.empty())
+            break;
+        const auto results = Run(probes, books.front().second.pair);
         if (results.size() != probes.size()) {
-            ADD_FAILURE() << name << ": " << results.size() << " answers for " << probes.size()
+            ADD_FAILURE() << results.size() << " answers for " << probes.size()
                           << " frames at depth " << depth;
             return {};
         }
-        std::map<Bits, bool> leaf;
+        std::map<std::string, std::map<Bits, bool>> leaf;
         for (std::size_t k = 0; k < asked.size(); ++k) {
             const Result& r = results[k];
-            bool& isLeaf = leaf[asked[k].prefix];
+            bool& isLeaf = leaf[*asked[k].book][asked[k].prefix];
             if ((r.invalid >= 0) != asked[k].stop || r.read < 0)
                 continue;
-            EXPECT_GE(r.read, asked[k].expected) << name << " prefix " << asked[k].prefix;
+            EXPECT_GE(r.read, asked[k].expected) << *asked[k].book << " prefix " << asked[k].prefix;
             isLeaf = isLeaf || r.read == asked[k].expected;
         }
-        inner.clear();
-        for (const auto& [prefix, isLeaf] : leaf)
-            (isLeaf ? leaves : inner).push_back(prefix);
+        for (auto& [name, prefixes] : inner)
+            prefixes.clear();
+        for (const auto& [name, prefixes] : leaf)
+            for (const auto& [prefix, isLeaf] : prefixes)
+                (isLeaf ? leaves[name] : inner[name]).push_back(prefix);
     }
-    EXPECT_TRUE(inner.empty()) << name << ": codewords longer than 24 bits";
+    for (const auto& [name, prefixes] : inner)
+        EXPECT_TRUE(prefixes.empty()) << name << ": codewords longer than 24 bits";
+    for (auto& [name, codes] : leaves)
+        std::sort(codes.begin(), codes.end());
     return leaves;
 }
 
@@ -327,13 +351,11 @@ Channel Flat(unsigned startBits, unsigned value, unsigned noise)
 }
 
 template <typename F>
-std::vector<BitString> ForGrids(F&& make)
+void ForGrids(F&& make)
 {
-    std::vector<BitString> out;
     for (bool varfix : {false, true})
         for (bool extra2 : {false, true})
-            make(varfix, extra2, out);
-    return out;
+            make(varfix, extra2);
 }
 
 // Single channel, one high band: envelope 0 or noise floor 0 coded in time
@@ -344,15 +366,15 @@ Context SingleTime(unsigned amp, bool noise, int base)
     Context ctx;
     ctx.tail = noise ? 5 + 2 : sb + 10 + 2;
     ctx.noise = noise;
-    ctx.variants = [=](const Bits& code) {
-        return ForGrids([&](bool varfix, bool extra2, std::vector<BitString>& out) {
-            Channel c = Flat(sb, 20, 3);
-            (noise ? c.dfNoise[0] : c.dfEnv[0]) = 1;
-            (noise ? c.noise[0] : c.envelope[0]) = code;
-            for (bool dataExtra : {false, true})
-                out.push_back(Payload(false, 3, amp, varfix, 0, {c}, extra2, dataExtra));
-        });
-    };
+    ForGrids([&](bool varfix, bool extra2) {
+        for (bool dataExtra : {false, true})
+            ctx.variants.push_back([=](const Bits& code) {
+                Channel c = Flat(sb, 20, 3);
+                (noise ? c.dfNoise[0] : c.dfEnv[0]) = 1;
+                (noise ? c.noise[0] : c.envelope[0]) = code;
+                return Payload(false, 3, amp, varfix, 0, {c}, extra2, dataExtra);
+            });
+    });
     ctx.base = [=]() { return BaseFrame(false, 3, noise ? 40 : base, noise ? base : 10, 12, 12); };
     return ctx;
 }
@@ -370,12 +392,12 @@ Context PairTime(unsigned amp, bool noise, int base, std::vector<Bits> shift)
     std::map<std::size_t, Bits> byLength;  // one shifter per length modulo 8
     for (const Bits& s : shift)
         byLength.emplace(s.size() % 8, s);
-    ctx.variants = [=](const Bits& code) {
-        return ForGrids([&](bool varfix, bool extra2, std::vector<BitString>& out) {
-            std::vector<Bits> shifters = {""};
-            for (const auto& [length, s] : byLength)
-                shifters.push_back(s);
-            for (const Bits& s : shifters) {
+    std::vector<Bits> shifters = {""};
+    for (const auto& [length, s] : byLength)
+        shifters.push_back(s);
+    ForGrids([&](bool varfix, bool extra2) {
+        for (const Bits& s : shifters)
+            ctx.variants.push_back([=](const Bits& code) {
                 Channel c0 = Flat(sb, 20, 3);
                 if (!s.empty()) {
                     c0.dfEnv[0] = 1;
@@ -384,10 +406,9 @@ Context PairTime(unsigned amp, bool noise, int base, std::vector<Bits> shift)
                 Channel c1 = Flat(sbb, 12, 12);
                 (noise ? c1.dfNoise[0] : c1.dfEnv[0]) = 1;
                 (noise ? c1.noise[0] : c1.envelope[0]) = code;
-                out.push_back(Payload(true, 3, amp, varfix, 0, {c0, c1}, extra2));
-            }
-        });
-    };
+                return Payload(true, 3, amp, varfix, 0, {c0, c1}, extra2);
+            });
+    });
     ctx.base = [=]() { return BaseFrame(true, 3, 64, 10, noise ? 12 : base, noise ? base : 12); };
     return ctx;
 }
@@ -405,36 +426,40 @@ Context Frequency(unsigned amp, bool balance, int start, std::vector<Bits> shift
     ctx.tail = 10 + (balance ? 3 : 2);
     shift = Shortest(shift, 10);
     shiftBalance = Shortest(shiftBalance, 10);
-    ctx.variants = [=](const Bits& code) {
-        return ForGrids([&](bool varfix, bool extra2, std::vector<BitString>& out) {
-            std::set<std::size_t> lengths;  // one pair per total length modulo 8
-            for (std::size_t a = 0; a < shift.size(); ++a)
-                for (std::size_t b = 0; b < shift.size(); ++b) {
-                    const std::size_t total =
-                        balance ? 2 * (shift[a].size() + shift[b].size()) +
-                                      shiftBalance[a].size() + shiftBalance[b].size()
-                                : shift[a].size() + shift[b].size();
-                    if (!lengths.insert(total % 8).second)
-                        continue;
-                    Channel c0 = Flat(sb, 20, 3);
-                    c0.dfEnv[0] = 1;
+    ForGrids([&](bool varfix, bool extra2) {
+        std::set<std::size_t> lengths;  // one pair per total length modulo 8
+        for (std::size_t a = 0; a < shift.size(); ++a)
+            for (std::size_t b = 0; b < shift.size(); ++b) {
+                const std::size_t total =
+                    balance ? 2 * (shift[a].size() + shift[b].size()) + shiftBalance[a].size() +
+                                  shiftBalance[b].size()
+                            : shift[a].size() + shift[b].size();
+                if (!lengths.insert(total % 8).second)
+                    continue;
+                Channel c0 = Flat(sb, 20, 3);
+                c0.dfEnv[0] = 1;
+                if (!balance) {
                     c0.envelope[0] = shift[a] + shift[b];
-                    if (!balance) {
-                        c0.envelope[1] = BitsOf(start, sb) + code;
-                        out.push_back(Payload(false, 2, amp, varfix, 1, {c0}, extra2));
-                        continue;
-                    }
-                    c0.dfEnv[1] = 1;
-                    c0.envelope[0] = shift[a] + shift[a];
-                    c0.envelope[1] = shift[b] + shift[b];
-                    Channel c1 = Flat(sbb, 12, 12);
-                    c1.dfEnv[0] = 1;
-                    c1.envelope[0] = shiftBalance[a] + shiftBalance[b];
-                    c1.envelope[1] = BitsOf(start, sbb) + code;
-                    out.push_back(Payload(true, 2, amp, varfix, 1, {c0, c1}, extra2));
+                    ctx.variants.push_back([=](const Bits& code) {
+                        Channel c = c0;
+                        c.envelope[1] = BitsOf(start, sb) + code;
+                        return Payload(false, 2, amp, varfix, 1, {c}, extra2);
+                    });
+                    continue;
                 }
-        });
-    };
+                c0.dfEnv[1] = 1;
+                c0.envelope[0] = shift[a] + shift[a];
+                c0.envelope[1] = shift[b] + shift[b];
+                Channel c1 = Flat(sbb, 12, 12);
+                c1.dfEnv[0] = 1;
+                c1.envelope[0] = shiftBalance[a] + shiftBalance[b];
+                ctx.variants.push_back([=](const Bits& code) {
+                    Channel c = c1;
+                    c.envelope[1] = BitsOf(start, sbb) + code;
+                    return Payload(true, 2, amp, varfix, 1, {c0, c}, extra2);
+                });
+            }
+    });
     ctx.base = [=]() { return BaseFrame(balance, 2, 64, 10, 32, 12); };
     return ctx;
 }
@@ -524,52 +549,62 @@ Book BookOf(const char* name, const HuffmanCode (&codes)[N], int scale, int high
     return {name, codes, N, scale, high, noise};
 }
 
-std::vector<Bits> Sorted(std::vector<Bits> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
-}
 
 }  // namespace
 
-TEST(AacSbrCodebookDecoder, EveryBookIsTheDecodersTreeAndGivesItsDeltas)
+TEST(AacSbrCodebookDecoder, EveryListingIsTheDecodersCodeTree)
 {
     if (!aac_oracle::HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
     using namespace SPL_AAC;
 
-    // Time books first: their decoder codewords then move the codewords of
-    // the others.
-    std::map<std::string, std::vector<Bits>> tree;
-    const auto walk = [&](const std::string& name, const Context& ctx, std::vector<Bits> ours) {
-        tree[name] = Sorted(WalkDecoderTree(ctx, name));
-        EXPECT_EQ(tree[name], ours) << name;
-    };
-    walk("t_huffman_env_1_5dB", SingleTime(0, false, 64), Listing(kSbrTHuffmanEnv15dB));
-    walk("t_huffman_env_3_0dB", SingleTime(1, false, 64), Listing(kSbrTHuffmanEnv30dB));
-    walk("t_huffman_noise_3_0dB", SingleTime(1, true, 0), Listing(kSbrTHuffmanNoise30dB));
-    walk("t_huffman_env_bal_1_5dB", PairTime(0, false, 32, tree["t_huffman_env_1_5dB"]),
-         Listing(kSbrTHuffmanEnvBal15dB));
-    walk("t_huffman_env_bal_3_0dB", PairTime(1, false, 32, tree["t_huffman_env_3_0dB"]),
-         Listing(kSbrTHuffmanEnvBal30dB));
-    walk("t_huffman_noise_bal_3_0dB", PairTime(1, true, 12, tree["t_huffman_env_3_0dB"]),
-         Listing(kSbrTHuffmanNoiseBal30dB));
-    walk("f_huffman_env_1_5dB",
-         Frequency(0, false, 64, tree["t_huffman_env_1_5dB"], tree["t_huffman_env_bal_1_5dB"]),
-         Listing(kSbrFHuffmanEnv15dB));
-    walk("f_huffman_env_3_0dB",
-         Frequency(1, false, 32, tree["t_huffman_env_3_0dB"], tree["t_huffman_env_bal_3_0dB"]),
-         Listing(kSbrFHuffmanEnv30dB));
-    walk("f_huffman_env_bal_1_5dB",
-         Frequency(0, true, 32, tree["t_huffman_env_1_5dB"], tree["t_huffman_env_bal_1_5dB"]),
-         Listing(kSbrFHuffmanEnvBal15dB));
-    walk("f_huffman_env_bal_3_0dB",
-         Frequency(1, true, 16, tree["t_huffman_env_3_0dB"], tree["t_huffman_env_bal_3_0dB"]),
-         Listing(kSbrFHuffmanEnvBal30dB));
-    if (HasFailure())
-        return;
+    // Two walks side by side, the single channel books and the pair books.
+    // The codewords that move the codeword under test come from our
+    // listings of the time books, which the same walks check.
+    const std::vector<Bits> t15 = Listing(kSbrTHuffmanEnv15dB);
+    const std::vector<Bits> t30 = Listing(kSbrTHuffmanEnv30dB);
+    const std::vector<Bits> tb15 = Listing(kSbrTHuffmanEnvBal15dB);
+    const std::vector<Bits> tb30 = Listing(kSbrTHuffmanEnvBal30dB);
+    auto single = std::async(std::launch::async, [&] {
+        return WalkDecoderTrees({
+            {"t_huffman_env_1_5dB", SingleTime(0, false, 64)},
+            {"t_huffman_env_3_0dB", SingleTime(1, false, 64)},
+            {"t_huffman_noise_3_0dB", SingleTime(1, true, 0)},
+            {"f_huffman_env_1_5dB", Frequency(0, false, 64, t15, {})},
+            {"f_huffman_env_3_0dB", Frequency(1, false, 32, t30, {})},
+        });
+    });
+    auto pairs = std::async(std::launch::async, [&] {
+        return WalkDecoderTrees({
+            {"t_huffman_env_bal_1_5dB", PairTime(0, false, 32, t15)},
+            {"t_huffman_env_bal_3_0dB", PairTime(1, false, 32, t30)},
+            {"t_huffman_noise_bal_3_0dB", PairTime(1, true, 12, t30)},
+            {"f_huffman_env_bal_1_5dB", Frequency(0, true, 32, t15, tb15)},
+            {"f_huffman_env_bal_3_0dB", Frequency(1, true, 16, t30, tb30)},
+        });
+    });
+    auto tree = single.get();
+    tree.merge(pairs.get());
+    EXPECT_EQ(tree["t_huffman_env_1_5dB"], t15);
+    EXPECT_EQ(tree["t_huffman_env_3_0dB"], t30);
+    EXPECT_EQ(tree["t_huffman_noise_3_0dB"], Listing(kSbrTHuffmanNoise30dB));
+    EXPECT_EQ(tree["f_huffman_env_1_5dB"], Listing(kSbrFHuffmanEnv15dB));
+    EXPECT_EQ(tree["f_huffman_env_3_0dB"], Listing(kSbrFHuffmanEnv30dB));
+    EXPECT_EQ(tree["t_huffman_env_bal_1_5dB"], tb15);
+    EXPECT_EQ(tree["t_huffman_env_bal_3_0dB"], tb30);
+    EXPECT_EQ(tree["t_huffman_noise_bal_3_0dB"], Listing(kSbrTHuffmanNoiseBal30dB));
+    EXPECT_EQ(tree["f_huffman_env_bal_1_5dB"], Listing(kSbrFHuffmanEnvBal15dB));
+    EXPECT_EQ(tree["f_huffman_env_bal_3_0dB"], Listing(kSbrFHuffmanEnvBal30dB));}
 
-    // Deltas. Time books: the base frame's value is the base.
+TEST(AacSbrCodebookDecoder, EveryCodewordGivesItsIndexsDeltaInTheDecoder)
+{
+    if (!aac_oracle::HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    using namespace SPL_AAC;
+    const std::vector<Bits> t15 = Listing(kSbrTHuffmanEnv15dB);
+    const std::vector<Bits> tb15 = Listing(kSbrTHuffmanEnvBal15dB);
+
+    // Time books: the base frame's value is the base.
     const auto timeValues = [](const Book& b, unsigned amp, bool pair, bool noise) {
         ExpectValues(
             b,
@@ -579,32 +614,20 @@ TEST(AacSbrCodebookDecoder, EveryBookIsTheDecodersTreeAndGivesItsDeltas)
             },
             [&](int base, const Bits& code) {
                 const Context ctx = pair ? PairTime(amp, noise, base, {}) : SingleTime(amp, noise, base);
-                return Frame(ctx.variants(code).front(), pair, 0);
+                return Frame(ctx.variants.front()(code), pair, 0);
             },
             pair);
     };
-    timeValues(BookOf("t_huffman_env_1_5dB", kSbrTHuffmanEnv15dB, 1, 127, false), 0, false, false);
-    timeValues(BookOf("t_huffman_env_3_0dB", kSbrTHuffmanEnv30dB, 1, 127, false), 1, false, false);
-    timeValues(BookOf("t_huffman_noise_3_0dB", kSbrTHuffmanNoise30dB, 1, 31, true), 1, false, true);
-    timeValues(BookOf("t_huffman_env_bal_1_5dB", kSbrTHuffmanEnvBal15dB, 2, 63, false), 0, true, false);
-    timeValues(BookOf("t_huffman_env_bal_3_0dB", kSbrTHuffmanEnvBal30dB, 2, 63, false), 1, true, false);
-    timeValues(BookOf("t_huffman_noise_bal_3_0dB", kSbrTHuffmanNoiseBal30dB, 2, 31, true), 1, true,
-               true);
-
     // 1.5 dB frequency books: the envelope's start value is the base.
     const auto frequencyValues = [&](const Book& b, bool balance) {
         ExpectValues(
             b, [&](int) { return BaseFrame(balance, 2, 64, 10, 32, 12); },
             [&](int base, const Bits& code) {
-                const Context ctx = Frequency(0, balance, base, tree["t_huffman_env_1_5dB"],
-                                              tree["t_huffman_env_bal_1_5dB"]);
-                return Frame(ctx.variants(code).front(), balance, 0);
+                const Context ctx = Frequency(0, balance, base, t15, tb15);
+                return Frame(ctx.variants.front()(code), balance, 0);
             },
             balance);
     };
-    frequencyValues(BookOf("f_huffman_env_1_5dB", kSbrFHuffmanEnv15dB, 1, 127, false), false);
-    frequencyValues(BookOf("f_huffman_env_bal_1_5dB", kSbrFHuffmanEnvBal15dB, 2, 63, false), true);
-
     // 3.0 dB frequency books, whose 5- and 6-bit start values cannot reach
     // the envelope range's top: read through the noise floors instead.
     const Bits zero = BitsOf(kSbrFHuffmanEnv15dB[60]);
@@ -617,6 +640,19 @@ TEST(AacSbrCodebookDecoder, EveryBookIsTheDecodersTreeAndGivesItsDeltas)
             },
             pair);
     };
-    noiseValues(BookOf("f_huffman_env_3_0dB", kSbrFHuffmanEnv30dB, 1, 31, true), false);
+    // Single channel books beside pair books, each group in one thread.
+    auto single = std::async(std::launch::async, [&] {
+        timeValues(BookOf("t_huffman_env_1_5dB", kSbrTHuffmanEnv15dB, 1, 127, false), 0, false, false);
+        timeValues(BookOf("t_huffman_env_3_0dB", kSbrTHuffmanEnv30dB, 1, 127, false), 1, false, false);
+        timeValues(BookOf("t_huffman_noise_3_0dB", kSbrTHuffmanNoise30dB, 1, 31, true), 1, false, true);
+        frequencyValues(BookOf("f_huffman_env_1_5dB", kSbrFHuffmanEnv15dB, 1, 127, false), false);
+        noiseValues(BookOf("f_huffman_env_3_0dB", kSbrFHuffmanEnv30dB, 1, 31, true), false);
+    });
+    timeValues(BookOf("t_huffman_env_bal_1_5dB", kSbrTHuffmanEnvBal15dB, 2, 63, false), 0, true, false);
+    timeValues(BookOf("t_huffman_env_bal_3_0dB", kSbrTHuffmanEnvBal30dB, 2, 63, false), 1, true, false);
+    timeValues(BookOf("t_huffman_noise_bal_3_0dB", kSbrTHuffmanNoiseBal30dB, 2, 31, true), 1, true,
+               true);
+    frequencyValues(BookOf("f_huffman_env_bal_1_5dB", kSbrFHuffmanEnvBal15dB, 2, 63, false), true);
     noiseValues(BookOf("f_huffman_env_bal_3_0dB", kSbrFHuffmanEnvBal30dB, 2, 31, true), true);
+    single.get();
 }
