@@ -4,11 +4,12 @@
 // ffmpeg decodes them as a black box and two of its messages are read:
 //
 // - "Expected to read N SBR bytes actually read M" whenever the SBR data it
-//   read runs past the fill element's byte count. The frames are laid out so
-//   that the codeword under test, taken as d bits long, leaves the SBR data
-//   ending on a byte boundary one byte past the count; every field behind
-//   it has a fixed width or is a flag written as 0, so a decoder that reads
-//   a longer codeword reads further and reports more bytes. Asking this of
+//   read runs past the fill element's byte count (the frames' counts are
+//   3 bytes short, so it always does). The frames are laid out so that the
+//   codeword under test, taken as d bits long, leaves the SBR data ending
+//   on a byte boundary; every field behind it has a fixed width or is a
+//   flag written as 0, so a decoder that reads a longer codeword reads
+//   further and reports more bytes. Asking this of
 //   every prefix, one depth at a time, walks the decoder's code tree: the
 //   codewords it yields must be exactly those of our listing.
 // - "env_facs_q V is invalid" / "noise_facs_q V is invalid", printed when a
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spl/aac/aac_builders.h"
 #include "spl/aac/aac_decoder_oracle.h"
 #include "spl/aac/aac_sbr_codebooks.h"
 
@@ -123,23 +125,10 @@ std::vector<std::uint8_t> Frame(const BitString& sbr, bool pair, unsigned shortf
         w.Put(0, 1);  // no common window
     for (unsigned ch = 0; ch < channels; ++ch)
         w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 1).Put(0, 6).Put(0, 1).Put(0, 3);
-    const unsigned count = bytes - shortfall;
-    w.Put(6, 3);
-    if (count >= 15)
-        w.Put(15, 4).Put(count - 14, 8);
-    else
-        w.Put(count, 4);
-    w.Put(13, 4);
+    aac_test::PutSbrFillStart(w, bytes - shortfall);
     w.Append(sbr).Put(0, static_cast<unsigned>(8 * bytes - bits));
     w.Put(7, 3);
-    std::vector<std::uint8_t> out;
-    aac_oracle::BitWriter h;
-    const std::vector<std::uint8_t> block = w.Bytes();
-    h.Put(0xFFF1, 16).Put(1, 2).Put(6, 4).Put(0, 1).Put(channels, 3).Put(0, 4);
-    h.Put(block.size() + 7, 13).Put(0x7FF, 11).Put(0, 2);
-    out = h.bytes();
-    out.insert(out.end(), block.begin(), block.end());
-    return out;
+    return aac_test::AdtsFrame(w.Bytes(), 6, channels);  // 24 kHz core
 }
 
 // A one-envelope frame (FIXFIX, so 1.5 dB) whose values are the bases of
@@ -513,7 +502,9 @@ int Printed(const Book& b, int base, int delta)
 }
 
 // Checks that the decoder gives every codeword of the book the delta its
-// index stands for: base 0 for negative deltas, `high` for the others.
+// index stands for: base 0 for negative deltas, `high` for the others. An
+// envelope codeword of delta 0 stays in range and shows nothing; that it is
+// 0 follows from every other delta being where it should.
 void ExpectValues(const Book& b, const std::function<std::vector<std::uint8_t>(int base)>& baseFrame,
                   const std::function<std::vector<std::uint8_t>(int base, const Bits&)>& frame,
                   bool pair)
@@ -548,7 +539,6 @@ Book BookOf(const char* name, const HuffmanCode (&codes)[N], int scale, int high
 {
     return {name, codes, N, scale, high, noise};
 }
-
 
 }  // namespace
 
