@@ -4,9 +4,9 @@
 
 namespace SPL_AAC {
 
-// f_huffman_env_3_0dB, ISO/IEC 14496-3 subclause 4.A.6.1, Table 4.A.83 (index,
-// length, codeword): envelope scale factors and noise floors delta-coded in
-// frequency at 3.0 dB resolution; the index is the delta plus 31.
+// f_huffman_env_3_0dB of the SBR tool of ISO/IEC 14496-3 (index, length,
+// codeword): envelope scale factors and noise floors delta-coded in frequency
+// at 3.0 dB resolution; the index is the delta plus 31.
 inline constexpr HuffmanCode kSbrFHuffmanEnv30dB[63] = {
     {20, 0xffff0},  {20, 0xffff1},  {20, 0xffff2},  {20, 0xffff3},  {20, 0xffff4},  {20, 0xffff5},  {20, 0xffff6},  {18, 0x3fff3},  //   0
     {19, 0x7fff5},  {19, 0x7ffee},  {19, 0x7ffef},  {19, 0x7fff6},  {18, 0x3fff4},  {18, 0x3fff2},  {20, 0xffff7},  {19, 0x7fff0},  //   8

@@ -4,9 +4,9 @@
 
 namespace SPL_AAC {
 
-// t_huffman_env_1_5dB, ISO/IEC 14496-3 subclause 4.A.6.1, Table 4.A.78 (index,
-// length, codeword): envelope scale factors delta-coded in time at 1.5 dB
-// resolution; the index is the delta plus 60.
+// t_huffman_env_1_5dB of the SBR tool of ISO/IEC 14496-3 (index, length,
+// codeword): envelope scale factors delta-coded in time at 1.5 dB resolution;
+// the index is the delta plus 60.
 inline constexpr HuffmanCode kSbrTHuffmanEnv15dB[121] = {
     {18, 0x3ffd6},  {18, 0x3ffd7},  {18, 0x3ffd8},  {18, 0x3ffd9},  {18, 0x3ffda},  {18, 0x3ffdb},  {19, 0x7ffb8},  {19, 0x7ffb9},  //   0
     {19, 0x7ffba},  {19, 0x7ffbb},  {19, 0x7ffbc},  {19, 0x7ffbd},  {19, 0x7ffbe},  {19, 0x7ffbf},  {19, 0x7ffc0},  {19, 0x7ffc1},  //   8

@@ -4,9 +4,9 @@
 
 namespace SPL_AAC {
 
-// t_huffman_env_3_0dB, ISO/IEC 14496-3 subclause 4.A.6.1, Table 4.A.82 (index,
-// length, codeword): envelope scale factors delta-coded in time at 3.0 dB
-// resolution; the index is the delta plus 31.
+// t_huffman_env_3_0dB of the SBR tool of ISO/IEC 14496-3 (index, length,
+// codeword): envelope scale factors delta-coded in time at 3.0 dB resolution;
+// the index is the delta plus 31.
 inline constexpr HuffmanCode kSbrTHuffmanEnv30dB[63] = {
     {18, 0x3ffed},  {18, 0x3ffee},  {19, 0x7ffde},  {19, 0x7ffdf},  {19, 0x7ffe0},  {19, 0x7ffe1},  {19, 0x7ffe2},  {19, 0x7ffe3},  //   0
     {19, 0x7ffe4},  {19, 0x7ffe5},  {19, 0x7ffe6},  {19, 0x7ffe7},  {19, 0x7ffe8},  {19, 0x7ffe9},  {19, 0x7ffea},  {19, 0x7ffeb},  //   8

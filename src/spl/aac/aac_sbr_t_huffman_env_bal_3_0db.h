@@ -4,9 +4,9 @@
 
 namespace SPL_AAC {
 
-// t_huffman_env_bal_3_0dB, ISO/IEC 14496-3 subclause 4.A.6.1, Table 4.A.84
-// (index, length, codeword): envelope balance delta-coded in time at 3.0 dB
-// resolution; the index is the delta plus 12.
+// t_huffman_env_bal_3_0dB of the SBR tool of ISO/IEC 14496-3 (index, length,
+// codeword): envelope balance delta-coded in time at 3.0 dB resolution; the
+// index is the delta plus 12.
 inline constexpr HuffmanCode kSbrTHuffmanEnvBal30dB[25] = {
     {13, 0x1ff2},  {13, 0x1ff3},  {13, 0x1ff4},  {13, 0x1ff5},  {13, 0x1ff6},  {13, 0x1ff7},  {13, 0x1ff8},  {12, 0xff8},   //   0
     {8, 0xfe},     {7, 0x7e},     {4, 0xe},      {3, 0x6},      {1, 0x0},      {2, 0x2},      {5, 0x1e},     {6, 0x3e},     //   8

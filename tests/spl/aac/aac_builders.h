@@ -21,6 +21,20 @@ inline BitWriter& EmptySce(BitWriter& w)
     return w.Put(0, 3);
 }
 
+// The start of a fill element of `count` bytes that holds SBR data: id,
+// count (with esc_count from 15 on) and extension_type EXT_SBR_DATA. Works
+// with any bit writer that has Put(value, bits).
+template <typename Writer>
+void PutSbrFillStart(Writer& w, unsigned count)
+{
+    w.Put(6, 3);
+    if (count >= 15)
+        w.Put(15, 4).Put(count - 14, 8);
+    else
+        w.Put(count, 4);
+    w.Put(13, 4);
+}
+
 // An SBR fill element behind the given element: a header (start 5, stop 14
 // at an SBR rate of 48 kHz: k0 13, k2 26, noise bands 0 so NQ is 1), a FIXFIX grid of one envelope coded
 // in time with t_huffman_env_1_5dB, a noise floor coded in frequency (its
@@ -59,13 +73,7 @@ inline std::vector<std::uint8_t> SbrBlock(unsigned leadingId, unsigned envelopes
         EmptySce(w);
     else if (leadingId == 3)
         EmptySce(w);
-    const unsigned count = static_cast<unsigned>(payload.size());
-    w.Put(6, 3);
-    if (count >= 15)
-        w.Put(15, 4).Put(count - 14, 8);
-    else
-        w.Put(count, 4);
-    w.Put(13, 4);
+    PutSbrFillStart(w, static_cast<unsigned>(payload.size()));
     w.Put(payload[0] & 15, 4);
     for (std::size_t i = 1; i < payload.size(); ++i)
         w.Put(payload[i], 8);

@@ -116,9 +116,13 @@ TEST(AacCodebooks, SbrListingsAreCompleteAndDecodeThroughTheirTrees)
         ExpectTreeDecodesListing(SPL_AAC::codes, SPL_AAC::tree, #codes); \
     } while (0)
     EXPECT_TREE_BOOK(kSbrTHuffmanEnv15dB, kSbrTEnv15Tree);
+    EXPECT_TREE_BOOK(kSbrFHuffmanEnv15dB, kSbrFEnv15Tree);
+    EXPECT_TREE_BOOK(kSbrTHuffmanEnvBal15dB, kSbrTEnvBal15Tree);
+    EXPECT_TREE_BOOK(kSbrFHuffmanEnvBal15dB, kSbrFEnvBal15Tree);
     EXPECT_TREE_BOOK(kSbrTHuffmanEnv30dB, kSbrTEnv30Tree);
     EXPECT_TREE_BOOK(kSbrFHuffmanEnv30dB, kSbrFEnv30Tree);
     EXPECT_TREE_BOOK(kSbrTHuffmanEnvBal30dB, kSbrTEnvBal30Tree);
+    EXPECT_TREE_BOOK(kSbrFHuffmanEnvBal30dB, kSbrFEnvBal30Tree);
     EXPECT_TREE_BOOK(kSbrTHuffmanNoise30dB, kSbrTNoise30Tree);
     EXPECT_TREE_BOOK(kSbrTHuffmanNoiseBal30dB, kSbrTNoiseBal30Tree);
 }

@@ -9,6 +9,8 @@
 #include "spl/aac/aac_audio_specific_config.h"
 #include "spl/aac/aac_program_config_element.h"
 #include "spl/aac/aac_raw.h"
+#include "spl/aac/aac_sbr.h"
+#include "spl/aac/aac_sbr_codebooks.h"
 #include "spl/aac/aac_builders.h"
 #include "spl/bit_test_util.h"
 #include "spl/framework/bitstream_reader.h"
@@ -262,6 +264,73 @@ TEST(AacSbrPayload, CoupledPairReadsTheBalanceCodebooksForItsSecondChannel)
     EXPECT_TRUE(state.headerValid);
     EXPECT_EQ(state.bs_num_env[1], 2);
     EXPECT_TRUE(state.psFound);
+}
+
+TEST(AacSbrPayload, EveryEnvelopeBookReachesTheParametricStereoExtension)
+{
+    // Header as in SbrBlock (NHigh 10, NLow 5, NQ 1) with the given
+    // amp_res; one FIXFIX envelope (which turns amp_res to 0) or two. Each
+    // channel's envelopes hold codewords of delta +1 from the book the case
+    // names, coded in time (one per band) or in frequency (a start value,
+    // then one per further band); the noise floor is a start value. Only
+    // when every codeword is read in full does the parse meet the PS
+    // extension behind them.
+    struct Case {
+        const char* book;
+        bool pair;
+        unsigned amp, envelopesCode, df0, df1;
+        const SPL_AAC::HuffmanCode* first;
+        const SPL_AAC::HuffmanCode* second;  // balance book of a coupled pair
+        unsigned startFirst, startSecond;
+    };
+    using namespace SPL_AAC;
+    const Case cases[] = {
+        {"f_huffman_env_1_5dB", false, 1, 0, 0, 0, &kSbrFHuffmanEnv15dB[61], nullptr, 7, 0},
+        {"t_huffman_env_bal_1_5dB", true, 1, 0, 1, 1, &kSbrTHuffmanEnv15dB[61], &kSbrTHuffmanEnvBal15dB[25], 7, 6},
+        {"f_huffman_env_bal_1_5dB", true, 1, 0, 0, 0, &kSbrFHuffmanEnv15dB[61], &kSbrFHuffmanEnvBal15dB[25], 7, 6},
+        {"f_huffman_env_bal_3_0dB", true, 1, 1, 0, 0, &kSbrFHuffmanEnv30dB[32], &kSbrFHuffmanEnvBal30dB[13], 6, 5},
+        {"t_huffman_env_bal_3_0dB", true, 1, 1, 1, 1, &kSbrTHuffmanEnv30dB[32], &kSbrTHuffmanEnvBal30dB[13], 6, 5},
+    };
+    for (const Case& c : cases) {
+        const unsigned envelopes = 1u << c.envelopesCode;
+        BitWriter b;
+        b.Put(0, 4).Put(1, 1);
+        b.Put(c.amp, 1).Put(5, 4).Put(14, 4).Put(0, 3);
+        b.Put(0, 2).Put(1, 1).Put(0, 1).Put(2, 2).Put(1, 1).Put(0, 2);
+        b.Put(0, 1);
+        if (c.pair)
+            b.Put(1, 1);  // bs_coupling
+        b.Put(0, 2).Put(c.envelopesCode, 2).Put(0, 1);  // FIXFIX, freq_res 0
+        const unsigned channels = c.pair ? 2 : 1;
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            for (unsigned e = 0; e < envelopes; ++e)
+                b.Put(ch == 0 ? c.df0 : c.df1, 1);
+            b.Put(0, envelopes > 1 ? 2 : 1);  // noise floors in frequency
+        }
+        b.Put(0, 2);  // invf
+        for (unsigned ch = 0; ch < channels; ++ch) {
+            const HuffmanCode& code = ch == 0 ? *c.first : *c.second;
+            const bool time = (ch == 0 ? c.df0 : c.df1) != 0;
+            for (unsigned e = 0; e < envelopes; ++e) {
+                if (!time)
+                    b.Put(10, ch == 0 ? c.startFirst : c.startSecond);
+                for (int band = time ? 0 : 1; band < 5; ++band)
+                    b.Put(code.code, code.length);
+            }
+            for (unsigned n = 0; n < (envelopes > 1 ? 2u : 1u); ++n)
+                b.Put(10, 5);
+        }
+        b.Put(0, channels);                         // no harmonics
+        b.Put(1, 1).Put(1, 4).Put(2, 2).Put(0, 6);  // extended data: PS
+        b.Align();
+        SPL_AAC::AACSbrState state;
+        SPL_AAC::AACSbrPayload payload;
+        payload.elementKind = c.pair ? 1 : 0;
+        payload.byteCount = static_cast<std::uint32_t>(b.bytes().size());
+        payload.bytes = b.bytes().data();
+        EXPECT_TRUE(SPL_AAC::ParseSbrPayload(state, payload, 48000)) << c.book;
+        EXPECT_TRUE(state.psFound) << c.book;
+    }
 }
 
 TEST(AacSbrPayload, WithoutHeaderNothingIsRead)

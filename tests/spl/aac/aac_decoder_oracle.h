@@ -169,10 +169,11 @@ inline bool HaveFfmpeg()
 }
 
 // Decodes an ADTS stream with ffmpeg to 32-bit float samples (its messages
-// into *log). Behind END the decoder takes non-zero bytes left in the frame
-// for a further block and may complain about them; a frame that fails
-// itself puts out no samples, so callers check the sample count.
-inline std::vector<float> Decode(const std::vector<std::uint8_t>& adts, std::string* log)
+// at `level` into *log). Behind END the decoder takes non-zero bytes left in
+// the frame for a further block and may complain about them; a frame that
+// fails itself puts out no samples, so callers check the sample count.
+inline std::vector<float> Decode(const std::vector<std::uint8_t>& adts, std::string* log,
+                                 const std::string& level = "error")
 {
     char dir[] = "/tmp/qd_aac_oracle_XXXXXX";
     if (!mkdtemp(dir))
@@ -184,7 +185,7 @@ inline std::vector<float> Decode(const std::vector<std::uint8_t>& adts, std::str
         std::ofstream f(in, std::ios::binary);
         f.write(reinterpret_cast<const char*>(adts.data()), static_cast<std::streamsize>(adts.size()));
     }
-    const std::string cmd = "ffmpeg -nostdin -v error -f aac -i " + in +
+    const std::string cmd = "ffmpeg -nostdin -v " + level + " -f aac -i " + in +
                             " -f f32le -c:a pcm_f32le -y " + out + " 2>" + err;
     const int rc = std::system(cmd.c_str());
     std::vector<float> samples;
