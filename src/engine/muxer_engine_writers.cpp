@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include "common/block_pool.h"
 #include <new>
 
+#include "common/block_pool.h"
 #include "common/error_codes.h"
 #include "common/essence_type.h"
 #include "common/mux_stream_info.h"

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include "common/block_pool.h"
 #include <new>
 
+#include "common/block_pool.h"
 #include "common/essence_type.h"
 #include "common/mux_stream_info.h"
 #include "common/mux_data_block.h"

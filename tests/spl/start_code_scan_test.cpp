@@ -84,6 +84,19 @@ Bytes Noise(std::uint8_t prefilter, std::size_t size)
     return out;
 }
 
+// Random bytes, most of them a format's first two start-code bytes, so that
+// every mix of a matching and a differing second byte occurs.
+Bytes PairNoise(std::uint8_t first, std::uint8_t second, std::size_t size)
+{
+    std::mt19937 random(11);
+    Bytes out(size);
+    for (auto& b : out) {
+        const unsigned pick = random() % 8;
+        b = pick < 3 ? first : pick < 6 ? second : static_cast<std::uint8_t>(random());
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(StartCodeScan, PrefilteredScannersFindWhatTheByteScanFinds)
@@ -108,6 +121,18 @@ TEST(StartCodeScan, PrefilteredScannersFindWhatTheByteScanFinds)
     ExpectSameScan<SPL_J2K::J2kParser>(Noise(0xFF, 5000), "JPEG 2000 noise");
     ExpectSameScan<SPL_JPEGXS::JPEGXSEParser>(Noise(0xFF, 5000), "JPEG XS noise");
     ExpectSameScan<SPL_JPEGXS::JPEGXSParser>(Noise(0x00, 5000), "jxes noise");
+
+    // Scanners that also pass over candidates by their second byte.
+    ExpectSameScan<SPL_H264::H264Parser>(PairNoise(0x00, 0x01, 5000), "H.264 pair noise");
+    ExpectSameScan<SPL_VES::VESParser>(PairNoise(0x00, 0x01, 5000), "MPEG video pair noise");
+    ExpectSameScan<SPL_VC3::VC3Parser>(PairNoise(0x00, 0x02, 5000), "VC-3 pair noise");
+    ExpectSameScan<SPL_DV::DVParser>(PairNoise(0x1F, 0x07, 5000), "DV pair noise");
+    ExpectSameScan<SPL_J2K::J2kParser>(PairNoise(0xFF, 0x4F, 5000), "JPEG 2000 pair noise");
+    ExpectSameScan<SPL_JPEGXS::JPEGXSEParser>(PairNoise(0xFF, 0x10, 5000), "JPEG XS pair noise");
+    // Zero pairs before third bytes on both sides of each format's largest.
+    ExpectSameScan<SPL_H264::H264Parser>(PairNoise(0x00, 0x02, 5000), "H.264 zero pairs before 02");
+    ExpectSameScan<SPL_VC3::VC3Parser>(PairNoise(0x00, 0x0A, 5000), "VC-3 zero pairs before 0A");
+    ExpectSameScan<SPL_JPEGXS::JPEGXSParser>(PairNoise(0x00, 0x1E, 5000), "jxes zero pairs");
 }
 
 namespace {

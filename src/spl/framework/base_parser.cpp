@@ -35,6 +35,24 @@ const std::uint8_t* BaseParserSimple::FindNext()
             r -= static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - p);
             p = static_cast<const std::uint8_t*>(hit);
         }
+        if (m_secondByte >= 0 && p[1] != m_secondByte) {
+            // Neither p nor, when the two bytes are equal, p + 1 begins a
+            // start code. The last candidate (r == len) is left to the test
+            // below, so that a failed scan stops where the byte scan does.
+            const std::uint64_t step = p[1] == m_prefilterByte || m_secondByte != m_prefilterByte ? 1 : 2;
+            const std::uint64_t n = std::min(step, r - len);
+            p += n;
+            r -= n;
+            continue;
+        }
+        if (m_largestThirdByte >= 0 && p[2] > m_largestThirdByte) {
+            // p fails; p + 1 and p + 2 would need p[2] to equal the first
+            // byte, which is at most the largest third byte.
+            const std::uint64_t n = std::min<std::uint64_t>(3, r - len);
+            p += n;
+            r -= n;
+            continue;
+        }
         if (IsStartCode(p))
             break;
         ++p;
