@@ -133,6 +133,22 @@ TEST(StartCodeScan, PrefilteredScannersFindWhatTheByteScanFinds)
     ExpectSameScan<SPL_H264::H264Parser>(PairNoise(0x00, 0x02, 5000), "H.264 zero pairs before 02");
     ExpectSameScan<SPL_VC3::VC3Parser>(PairNoise(0x00, 0x0A, 5000), "VC-3 zero pairs before 0A");
     ExpectSameScan<SPL_JPEGXS::JPEGXSParser>(PairNoise(0x00, 0x1E, 5000), "jxes zero pairs");
+    // Runs of the prefilter byte of every length, with start codes and other
+    // bytes after them (zero padding of intra streams, FF fill).
+    Bytes runs;
+    for (std::size_t n = 1; n < 40; ++n) {
+        runs.insert(runs.end(), n, 0x00);
+        runs.push_back(static_cast<std::uint8_t>(n % 3));
+        runs.push_back(static_cast<std::uint8_t>(0x10 + n));
+    }
+    ExpectSameScan<SPL_H264::H264Parser>(runs, "H.264 zero runs");
+    ExpectSameScan<SPL_VES::VESParser>(runs, "MPEG video zero runs");
+    ExpectSameScan<SPL_VC3::VC3Parser>(runs, "VC-3 zero runs");
+    ExpectSameScan<SPL_JPEGXS::JPEGXSParser>(runs, "jxes zero runs");
+    for (auto& b : runs)
+        b = b == 0x00 ? 0xFF : b == 0x01 ? 0xF3 : b;
+    ExpectSameScan<SPL_AES::AESParser>(runs, "MPEG audio FF runs");
+    ExpectSameScan<SPL_J2K::J2kParser>(runs, "JPEG 2000 FF runs");
 }
 
 namespace {

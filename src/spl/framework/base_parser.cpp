@@ -5,6 +5,27 @@
 
 namespace SPL {
 
+namespace {
+
+// Bytes equal to b from p on, at most n; eight at a time where it can.
+std::uint64_t RunLength(const std::uint8_t* p, std::uint64_t n, std::uint8_t b)
+{
+    const std::uint64_t pattern = 0x0101010101010101ull * b;
+    std::uint64_t i = 0;
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w != pattern)
+            break;
+        i += 8;
+    }
+    while (i < n && p[i] == b)
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 void BaseParserSimple::SetBuffer(const std::uint8_t* data, std::uint64_t length)
 {
     m_buffer = data;
@@ -55,6 +76,18 @@ const std::uint8_t* BaseParserSimple::FindNext()
         }
         if (IsStartCode(p))
             break;
+        if (m_prefilterByte >= 0 && p[len - 1] == m_prefilterByte) {
+            // Inside a run of the prefilter byte (zero padding) every
+            // candidate whose start-code window lies in the run sees the
+            // bytes that p saw, and fails as p did.
+            const std::uint64_t run = RunLength(p, r, static_cast<std::uint8_t>(m_prefilterByte));
+            if (run > len) {
+                const std::uint64_t n = std::min(run - len + 1, r - len);
+                p += n;
+                r -= n;
+                continue;
+            }
+        }
         ++p;
         --r;
     }

@@ -27,7 +27,8 @@ public:
 
 // Byte-wise scanner over one caller buffer (not owned, shorter than 2^31
 // bytes). A derived parser supplies IsStartCode, which examines the
-// start-code length bytes at a candidate and has no side effects.
+// start-code length bytes at a candidate (no others) and has no side
+// effects, so that candidates with the same bytes get the same answer.
 //
 // A format whose start codes all begin with one byte value names it as the
 // prefilter byte: the scan then jumps with memchr over bytes that cannot
@@ -38,7 +39,9 @@ public:
 // cannot begin a start code either. Formats whose start codes begin with
 // two equal bytes may also name the largest third byte of a start code: a
 // candidate with a larger one is passed over with the two bytes after it.
-// The positions found are the same as those of the byte-by-byte scan.
+// Within a run of the prefilter byte longer than a start code, only the
+// candidates at its end are asked. The positions found are the same as
+// those of the byte-by-byte scan.
 class BaseParserSimple : public BaseParser {
 public:
     static constexpr int kNoPrefilter = -1;
