@@ -6,8 +6,47 @@
 # and cpu times, MB/s of output, peak RSS and the ratios ours/ffmpeg and
 # ours/cp. It checks nothing.
 #   scripts/bench.sh [SECONDS] [ROUNDS]      (defaults 60 and 7)
+#
+# Memory: `scripts/bench.sh memory [SHORT] [LONG] [ROUNDS]` (defaults 60,
+# 300 and 3) muxes DV25 with 8 channels of 24-bit PCM of both durations and
+# prints the median peak RSS of each and their ratio; a flat memory profile
+# gives a ratio close to 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = memory ]; then
+  short=${2:-60}
+  long=${3:-300}
+  rounds=${4:-3}
+  out=${BENCH_OUT:-/dev/shm}
+  [ -x build/examples/qd_mux ] || {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j"$(nproc)" >/dev/null
+  }
+  declare -A rss
+  for seconds in "$short" "$long"; do
+    cache=build/bench/${seconds}s
+    mkdir -p "$cache"
+    [ -s "$cache/pcm8.pcm" ] || ffmpeg -nostdin -v error -y -f lavfi -i "sine=f=997:r=48000" -t "$seconds" -ac 8 \
+      -f s24le "$cache/pcm8.pcm"
+    [ -s "$cache/dv25.dv" ] || ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=720x576:rate=25" \
+      -t "$seconds" -c:v dvvideo -pix_fmt yuv420p -f dv "$cache/dv25.dv"
+    : >"$cache/memory.t"
+    for ((r = 0; r < rounds; r++)); do
+      rm -f "$out/bench_memory.mxf"
+      /usr/bin/time -f "%e %M" -a -o "$cache/memory.t" build/examples/qd_mux -o "$out/bench_memory.mxf" \
+        "$cache/dv25.dv" "pcm:$cache/pcm8.pcm:8:24" >/dev/null 2>&1 || true
+    done
+    rm -f "$out/bench_memory.mxf"
+    rss[$seconds]=$(awk '{print $2}' "$cache/memory.t" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
+    printf "%-10s %6s s  wall %s  peak RSS %8.1f MiB\n" dv25+pcm8 "$seconds" \
+      "$(awk '{print $1}' "$cache/memory.t" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')" \
+      "$(awk -v k="${rss[$seconds]}" 'BEGIN {print k / 1024}')"
+  done
+  awk -v a="${rss[$short]}" -v b="${rss[$long]}" -v s="$short" -v l="$long" \
+    'BEGIN {printf "peak RSS %s s / %s s: %.3f\n", l, s, b / a}'
+  exit 0
+fi
 seconds=${1:-60}
 rounds=${2:-7}
 out=${BENCH_OUT:-/dev/shm}

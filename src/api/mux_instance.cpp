@@ -6,10 +6,19 @@
 #include "api/api_callbacks.h"
 #include "api/input_gate.h"
 #include "api/settings_check.h"
+#include "common/block_pool.h"
 #include "common/error_codes.h"
 #include "engine/imuxer.h"
 
 namespace {
+
+// Blocks still held elsewhere keep the pool until they come back.
+void DropBlockPool(mux_instance* inst)
+{
+    if (inst->block_pool)
+        inst->block_pool->Drop();
+    inst->block_pool = nullptr;
+}
 
 // Undoes a partly made instance: events, locks (when made), muxer, memory.
 void DiscardInstance(mux_instance* inst, bool locks_made)
@@ -23,6 +32,7 @@ void DiscardInstance(mux_instance* inst, bool locks_made)
         OsLockDelete(&inst->end_lock);
     }
     DestroyMuxer(&inst->muxer);
+    DropBlockPool(inst);
     inst->callbacks.free(inst->callbacks.context, inst);
 }
 
@@ -62,6 +72,8 @@ mux_instance* CreateMuxInstance(const qd_callbacks_t* callbacks, const mux_ext_c
         inst->ext_callbacks.abort_poll = NoAbortPoll;
     std::memcpy(&inst->settings, settings, sizeof inst->settings);
 
+    // Without a pool the access units' blocks come from the heap.
+    inst->block_pool = CBlockPool::Create();
     inst->muxer = factory.create_muxer();
     if (!inst->muxer) {
         cb.error_hook(cb.context, "M402:Unable to create an mxf muxer object");
@@ -137,6 +149,7 @@ extern "C" QD_MUX_API void mxfMuxFree(mux_instance* inst)
     OsEventClose(&inst->all_detected_event);
     OsEventClose(&inst->done_started_event);
     DestroyMuxer(&inst->muxer);
+    DropBlockPool(inst);
     inst->callbacks.free(inst->callbacks.context, inst);
 }
 

@@ -26,10 +26,13 @@ enum : unsigned {
     kDetectionSetupComplete = 2, // every input is set up
 };
 
+class CBlockPool;
+
 struct mux_instance {
     mxf_m_settings settings;             // the host's settings, copied whole
     mux_engine_settings engine_settings; // derived from them
     IMuxer* muxer;                       // owned
+    CBlockPool* block_pool;              // one reference, owned: the access units' blocks (null: heap blocks)
 
     OsCriticalSection output_lock;       // engine and output access
     OsCriticalSection detection_lock;    // which inputs have data / are detected

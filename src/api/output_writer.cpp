@@ -1,6 +1,7 @@
 // The output writer: drains the muxer object's output queue into the output
 // bufstreams. Appended bytes go through copybytes and are announced with a
-// sample-info and a sample-end message, then counted in a progress message;
+// sample-info and a sample-end message, then counted in a progress message
+// (a content package as its pieces: own bytes and payloads by pointer);
 // bytes at a file offset (rewritten partition packs, lengths) go as one
 // positioned write.
 #include <cerrno>
@@ -39,9 +40,15 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
     if (sample.offset >= 0) {
         if (out->rewrites_refused)
             return true;
-        positioned_write pw{sample.offset, sample.buffer, sample.size};
         errno = 0;
-        const uint32_t answer = bs->auxinfo(bs, 0, AUXID_POSITIONED_WRITE, &pw, sizeof pw);
+        uint32_t answer = 0;
+        int64_t at = sample.offset;
+        for (uint32_t i = 0; i < OutputPieceCount(sample) && answer == 0; ++i) {
+            const byte_piece piece = OutputPiece(sample, i);
+            positioned_write pw{at, const_cast<uint8_t*>(piece.data), static_cast<uint32_t>(piece.size)};
+            answer = bs->auxinfo(bs, 0, AUXID_POSITIONED_WRITE, &pw, sizeof pw);
+            at += static_cast<int64_t>(piece.size);
+        }
         const int system_error = errno;
         if (answer != 0 && out->rewrites_optional) {
             // A host bufstream that was never promised positioned writes
@@ -69,7 +76,17 @@ bool WriteSample(mux_instance* inst, mux_output* out, const mux_output_sample& s
     }
     bool ok = true;
     errno = 0;
-    const uint32_t written = bs->copybytes(bs, sample.buffer, sample.size);
+    // Keys, lengths and fill from their small buffer, each payload from
+    // where it lies: the host copies every byte once.
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < OutputPieceCount(sample); ++i) {
+        const byte_piece piece = OutputPiece(sample, i);
+        const auto size = static_cast<uint32_t>(piece.size);
+        const uint32_t took = bs->copybytes(bs, const_cast<uint8_t*>(piece.data), size);
+        written += took < size ? took : size;
+        if (took < size)
+            break;
+    }
     const int system_error = errno;
     if (written < sample.size) {
         cb.error_hook(cb.context,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/types.h>
 
 namespace {
@@ -49,6 +50,9 @@ void CBaseStream::ClearState()
     read_bit_index_ = 0;
     write_position_ = 0;
     write_bit_count_ = 0;
+    gather_.reset();
+    own_capacity_ = 0;
+    run_start_ = 0;
 }
 
 void CBaseStream::Reset() { ClearState(); }
@@ -359,6 +363,77 @@ int32_t CBaseStream::AllocateWriteBuffer(uint64_t size)
     return 0;
 }
 
+int32_t CBaseStream::AllocateGatherBuffer(uint64_t size)
+{
+    ClearState();
+    // The own bytes of a content package are its keys, lengths, fill and
+    // small items; they start in a page and grow when needed.
+    const uint64_t start = size < 4096 ? (size ? size : 1) : 4096;
+    gather_.reset(new (std::nothrow) CGatheredBytes);
+    auto* bytes = static_cast<uint8_t*>(std::malloc(start));
+    if (!gather_ || !bytes) {
+        std::free(bytes);
+        gather_.reset();
+        return MUX_E_NO_MEMORY;
+    }
+    buffer_ = OwnedBytes(bytes, &ReleaseWithFree);
+    cursor_ = bytes;
+    own_capacity_ = start;
+    length_ = size;
+    return 0;
+}
+
+bool CBaseStream::EnsureOwnRoom(uint64_t n)
+{
+    const uint64_t used = static_cast<uint64_t>(cursor_ - buffer_.get());
+    if (n <= own_capacity_ - used)
+        return true;
+    uint64_t capacity = own_capacity_ * 2;
+    if (capacity < used + n)
+        capacity = used + n;
+    if (capacity > length_ && used + n <= length_)
+        capacity = length_;
+    void* grown = std::realloc(buffer_.get(), capacity);
+    if (!grown)
+        return false;
+    (void)buffer_.release();  // realloc moved or kept it
+    buffer_ = OwnedBytes(static_cast<uint8_t*>(grown), &ReleaseWithFree);
+    cursor_ = buffer_.get() + used;
+    own_capacity_ = capacity;
+    return true;
+}
+
+int32_t CBaseStream::LendBytes(OwnedBytes& payload, uint64_t len)
+{
+    if (!gather_ || !payload || len < kLendMinimum || payload.get_deleter() == &ReleaseNothing ||
+        (write_bit_count_ & 7u) != 0)
+        return WriteBytes(payload.get(), len);
+    if (write_position_ > length_ || len > length_ - write_position_)
+        return MUX_E_BAD_VALUE;
+    const uint64_t used = static_cast<uint64_t>(cursor_ - buffer_.get());
+    if (!gather_->AddOwnRun(run_start_, used))
+        return MUX_E_NO_MEMORY;
+    run_start_ = used;
+    if (!gather_->AddPayload(payload, len))
+        return MUX_E_NO_MEMORY;
+    write_bit_count_ += 8 * len;
+    write_position_ += len;
+    return 0;
+}
+
+std::unique_ptr<CGatheredBytes> CBaseStream::DetachGathered()
+{
+    if (!gather_)
+        return nullptr;
+    const uint64_t used = static_cast<uint64_t>(cursor_ - buffer_.get());
+    std::unique_ptr<CGatheredBytes> out = std::move(gather_);
+    const bool ok = out->AddOwnRun(run_start_, used) && out->Finish(std::move(buffer_));
+    ClearState();
+    if (!ok)
+        out.reset();
+    return out;
+}
+
 OwnedBytes CBaseStream::DetachBuffer()
 {
     OwnedBytes out = std::move(buffer_);
@@ -379,6 +454,8 @@ int32_t CBaseStream::WriteBytes(const void* source, uint64_t len)
         return MUX_E_BAD_VALUE;
     if (len == 0)
         return 0;
+    if (gather_ && !EnsureOwnRoom(len))
+        return MUX_E_NO_MEMORY;
     if (source != nullptr)
         std::memcpy(cursor_, source, len);
     else
@@ -393,6 +470,11 @@ int32_t CBaseStream::WriteBit(uint8_t bit)
 {
     if (!buffer_ || write_position_ >= length_)
         return MUX_E_BAD_VALUE;
+    if (gather_ && (write_bit_count_ & 7u) == 0) {
+        if (!EnsureOwnRoom(1))
+            return MUX_E_NO_MEMORY;
+        *cursor_ = 0;
+    }
     *cursor_ = static_cast<uint8_t>((*cursor_ << 1) | (bit & 1u));
     ++write_bit_count_;
     if ((write_bit_count_ & 7u) == 0) {

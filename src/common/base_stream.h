@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <memory>
+
+#include "common/gathered_bytes.h"
 #include "common/owned_bytes.h"
 
 // A caller's data source. size() is asked once, when the source is attached;
@@ -65,6 +68,24 @@ public:
 
     // Replaces any owned buffer by a zero-filled one of exactly size bytes.
     virtual int32_t AllocateWriteBuffer(uint64_t size);
+    // Gathering: as AllocateWriteBuffer, size bounding everything written,
+    // but the buffer holds only the bytes the stream writes itself and
+    // grows as they come; large payloads given to LendBytes are taken over
+    // as pieces of their own (DetachGathered).
+    virtual int32_t AllocateGatherBuffer(uint64_t size);
+    // Payloads at least this large are lent rather than copied.
+    static constexpr uint64_t kLendMinimum = 4096;
+    // Writes len bytes of payload. While gathering, a payload of at least
+    // kLendMinimum bytes whose release function frees it (not
+    // ReleaseNothing) is taken over from `payload` without a copy;
+    // otherwise its bytes are copied (zeros for a null payload) and it stays
+    // with its owner, also when the write fails.
+    virtual int32_t LendBytes(OwnedBytes& payload, uint64_t len);
+    bool IsGathering() const { return gather_ != nullptr; }
+    // The pieces written since AllocateGatherBuffer, in order, owning the
+    // lent payloads; null when not gathering or out of memory. The stream
+    // keeps nothing afterwards.
+    std::unique_ptr<CGatheredBytes> DetachGathered();
     // Hands the owned buffer over; the stream keeps none afterwards.
     virtual OwnedBytes DetachBuffer();
     virtual uint32_t GetWritePosition();
@@ -89,6 +110,7 @@ private:
     void ClearState();
     void AdvanceByte();
     int32_t FetchBitByte();
+    bool EnsureOwnRoom(uint64_t n);
 
     FILE* file_ = nullptr;
     CBaseStreamSource* source_ = nullptr;
@@ -104,6 +126,11 @@ private:
     uint64_t read_bit_index_ = 0;
     uint64_t write_position_ = 0;
     uint64_t write_bit_count_ = 0;
+    // Gathering: the pieces so far, the capacity of the own-bytes buffer and
+    // where its current run began.
+    std::unique_ptr<CGatheredBytes> gather_;
+    uint64_t own_capacity_ = 0;
+    uint64_t run_start_ = 0;
 };
 
 #endif

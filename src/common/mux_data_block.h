@@ -1,7 +1,9 @@
 // The payload of one access unit handed to the engine. The block owns its
-// bytes through its free function; the engine takes them over by copying
-// the function and the pointer and clearing data. Whatever the block still
-// holds after the call is released by its owner.
+// bytes through its free function (the queue processor's blocks come from
+// the instance's CBlockPool); the engine takes them over by copying the
+// function and the pointer and clearing data, and they travel on uncopied
+// to the host's output. Whatever the block still holds after the call is
+// released by its owner.
 #pragma once
 
 #include <cstdint>

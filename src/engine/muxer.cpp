@@ -169,7 +169,10 @@ int CMuxer::GetOutputSample(mux_output_sample* out)
         out->release(out->buffer);
     out->size = node.size;
     out->buffer = node.buffer;
+    out->pieces = node.pieces;
+    out->piece_count = node.piece_count;
     node.buffer = nullptr;
+    node.pieces = nullptr;
     out->release = node.release;
     out->offset = node.offset;
     out->output_index = node.output_index;
@@ -209,7 +212,10 @@ int CMuxer::PushOutputSample(mux_output_sample* sample)
     node.size = sample->size;
     node.release = sample->release ? sample->release : ReleaseNothing;
     node.buffer = sample->buffer;
+    node.pieces = sample->pieces;
+    node.piece_count = sample->piece_count;
     sample->buffer = nullptr;
+    sample->pieces = nullptr;
     node.offset = sample->offset;
     node.output_index = sample->output_index;
     node.stream_index = sample->stream_index;

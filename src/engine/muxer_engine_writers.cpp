@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/block_pool.h"
 #include "common/error_codes.h"
 #include "common/essence_type.h"
 #include "common/mux_stream_info.h"
@@ -565,7 +566,8 @@ OwnedBytes JoinSoundSamples(CMuxSampleQueues& queues, uint32_t stream_id, uint32
     }
     // Sized from what was taken: samples longer than a nominal frame of
     // sound still fit.
-    OwnedBytes joined(static_cast<uint8_t*>(std::malloc(*total ? *total : 1)), ReleaseWithFree);
+    OwnedBytes joined = AcquireLike(taken.empty() ? nullptr : taken[0].get(),
+                                    taken.empty() ? &ReleaseNothing : taken[0].get_deleter(), *total ? *total : 1);
     if (!joined)
         return MakeEmptyBytes();
     uint64_t at = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/block_pool.h"
 #include "common/essence_type.h"
 #include "common/mux_stream_info.h"
 #include "common/mux_data_block.h"
@@ -268,11 +269,12 @@ bool CMuxSampleQueues::Push(const au_struct& unit, mux_data_block* block, const 
         if (interleaved && bps == 0)
             return false;
         for (uint32_t c = 0; c < n; ++c) {
-            auto* bytes = static_cast<uint8_t*>(std::malloc(part ? part : 1));
+            OwnedBytes copy = AcquireLike(block->data, block->free_fn, part ? part : 1);
+            uint8_t* bytes = copy.get();
             if (!bytes)
                 return false;
             mux_sample s;
-            s.payload = OwnedBytes(bytes, &ReleaseWithFree);
+            s.payload = std::move(copy);
             if (interleaved) {
                 const uint64_t frame = static_cast<uint64_t>(bps) * n;
                 const uint64_t frames = part / bps;

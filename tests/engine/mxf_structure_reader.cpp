@@ -937,10 +937,18 @@ std::vector<std::string> Check(const std::vector<uint8_t>& bytes, const MxfFile&
 void OutputFiles::Take(mux_output_sample& sample)
 {
     File& f = files_[sample.output_index];
-    const uint8_t* src = sample.buffer;
+    std::vector<uint8_t> joined;
+    for (uint32_t i = 0; i < OutputPieceCount(sample) && sample.size; ++i) {
+        const byte_piece piece = OutputPiece(sample, i);
+        joined.insert(joined.end(), piece.data, piece.data + piece.size);
+    }
+    if (joined.size() != sample.size)
+        problems_.push_back(Format("output %llu: a sample of %llu bytes holds %llu", sample.output_index,
+                                   sample.size, joined.size()));
+    const uint8_t* src = joined.data();
     if (sample.offset < 0) {
         f.appended[f.bytes.size()] = sample.size;
-        if (sample.size)
+        if (sample.size && joined.size() == sample.size)
             f.bytes.insert(f.bytes.end(), src, src + sample.size);
     } else {
         const uint64_t at = static_cast<uint64_t>(sample.offset);
@@ -952,13 +960,14 @@ void OutputFiles::Take(mux_output_sample& sample)
         if (at + sample.size > f.bytes.size())
             problems_.push_back(Format("output %llu: rewrite at %llu runs past the end (%llu)",
                                        sample.output_index, at, f.bytes.size()));
-        else if (sample.size)
+        else if (sample.size && joined.size() == sample.size)
             std::memcpy(f.bytes.data() + at, src, sample.size);
         ++f.rewrites;
     }
     if (sample.buffer)
         sample.release(sample.buffer);
     sample.buffer = nullptr;
+    sample.pieces = nullptr;
 }
 
 size_t OutputFiles::Rewrites(uint32_t output) const

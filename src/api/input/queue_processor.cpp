@@ -8,6 +8,7 @@
 #include "api/input_gate.h"
 #include "api/mux_input.h"
 #include "api/mux_instance.h"
+#include "common/block_pool.h"
 #include "common/media_type.h"
 #include "common/au_struct.h"
 #include "common/shared_field.h"
@@ -99,15 +100,19 @@ void ProcessInputQueue(mux_input* input)
             SetStickyError(inst);
             return;
         }
+        // Blocks come from the instance's pool and go back to it from
+        // whoever releases them last: the engine, or the output writer
+        // once the host has the bytes.
         mux_data_block block{};
-        block.data = static_cast<uint8_t*>(std::malloc(size));
+        CBlockPool* pool = inst->block_pool;
+        block.data = pool ? pool->Acquire(size) : static_cast<uint8_t*>(std::malloc(size));
         if (block.data == nullptr) {
             cb.error_hook(cb.context, "mux_mxf - ProcessInputQueue - Stream %d Failed to allocate %zu bytes for data block",
                           index, static_cast<size_t>(size));
             SetStickyError(inst);
             return;
         }
-        block.free_fn = &ReleaseWithFree;
+        block.free_fn = pool ? &CBlockPool::ReleaseBlock : &ReleaseWithFree;
         block.size = size;
         block.position = unit.position;
 

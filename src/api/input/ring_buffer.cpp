@@ -2,8 +2,44 @@
 
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
+
+// Ring memory. The write position walks once around the whole ring before
+// any page is reused, so a video ring of 120 MB in small pages costs some
+// 30,000 page faults per run. Large rings are therefore mapped and asked
+// for huge pages (a few dozen faults); the pages are still touched only as
+// data arrives. Sanitizer builds keep heap arrays, whose bounds the
+// sanitizer checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kMappedRingMinimum = UINT64_MAX;
+#else
+constexpr uint64_t kMappedRingMinimum = 8ull << 20;
+#endif
+
+uint8_t* AllocateRing(uint64_t size)
+{
+    if (size < kMappedRingMinimum)
+        return new (std::nothrow) uint8_t[size];
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);  // advice only: small pages still work
+#endif
+    return static_cast<uint8_t*>(p);
+}
+
+void FreeRing(uint8_t* buffer, uint64_t size)
+{
+    if (buffer == nullptr)
+        return;
+    if (size < kMappedRingMinimum)
+        delete[] buffer;
+    else
+        munmap(buffer, size);
+}
 
 class Hold {
 public:
@@ -23,12 +59,12 @@ CRingBufferBase::CRingBufferBase(uint64_t size, uint64_t head_room, bool no_lock
       parse_(head_room), window_lock_(no_lock)
 {
     if (head_room < size)
-        buffer_ = new (std::nothrow) uint8_t[size];
+        buffer_ = AllocateRing(size);
 }
 
 CRingBufferBase::~CRingBufferBase()
 {
-    delete[] buffer_;
+    FreeRing(buffer_, end_);
 }
 
 bool CRingBufferBase::Reset()
@@ -237,7 +273,7 @@ bool CRingBufferBase::Grow(uint64_t extra, uint64_t maximum, uint64_t new_head_r
     const uint64_t size = end_ + extra;
     if (size < head || size - head < fill_)
         return false;
-    uint8_t* grown = new (std::nothrow) uint8_t[size];
+    uint8_t* grown = AllocateRing(size);
     if (grown == nullptr)
         return false;
     const uint64_t distance = ParseDistance();
@@ -245,7 +281,7 @@ bool CRingBufferBase::Grow(uint64_t extra, uint64_t maximum, uint64_t new_head_r
     std::memcpy(grown + head, buffer_ + read_, first);
     if (first < fill_)
         std::memcpy(grown + head + first, buffer_ + head_room_, fill_ - first);
-    delete[] buffer_;
+    FreeRing(buffer_, end_);
     buffer_ = grown;
     end_ = size;
     head_room_ = head;

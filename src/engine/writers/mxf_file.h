@@ -254,7 +254,9 @@ protected:
     // of its own, each sound track's element, each ANC track's element.
     int BuildDeltaEntriesFromTracks(CIndexTable* segment, bool reordered);
     // Measures, serialises and queues one object; offset -1 appends.
-    int WriteObject(CKLVObject* object, int64_t offset);
+    // gather: the object's large payloads go on by pointer (content
+    // packages); otherwise every byte is serialised into one buffer.
+    int WriteObject(CKLVObject* object, int64_t offset, bool gather = false);
     // First write (offset -1) or rewrite (offset ThisPartition) of a
     // partition with the fill its profile asks for.
     int WritePartition(CBasePartition* partition, int64_t offset);

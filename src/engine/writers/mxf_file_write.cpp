@@ -150,9 +150,21 @@ int CMXFFile::QueueStreamBytes(int64_t offset)
     CBaseStream* stream = engine_->ByteStream();
     mux_output_sample sample;
     sample.size = stream->GetWritePosition();
-    OwnedBytes bytes = stream->DetachBuffer();
-    sample.release = bytes.get_deleter();
-    sample.buffer = bytes.release();
+    if (stream->IsGathering()) {
+        std::unique_ptr<CGatheredBytes> gathered = stream->DetachGathered();
+        if (!gathered) {
+            stream->Reset();
+            return MUX_E_NO_MEMORY;
+        }
+        sample.pieces = gathered->Pieces();
+        sample.piece_count = gathered->PieceCount();
+        sample.release = &CGatheredBytes::Delete;
+        sample.buffer = reinterpret_cast<uint8_t*>(gathered.release());
+    } else {
+        OwnedBytes bytes = stream->DetachBuffer();
+        sample.release = bytes.get_deleter();
+        sample.buffer = bytes.release();
+    }
     sample.offset = offset;
     sample.output_index = context_->output_index;
     sample.stream_index = kMuxNoStream;
@@ -163,7 +175,7 @@ int CMXFFile::QueueStreamBytes(int64_t offset)
     return rc;
 }
 
-int CMXFFile::WriteObject(CKLVObject* object, int64_t offset)
+int CMXFFile::WriteObject(CKLVObject* object, int64_t offset, bool gather)
 {
     if (!object || !context_ || !engine_)
         return MUX_E_BAD_PARAMETER;
@@ -177,7 +189,7 @@ int CMXFFile::WriteObject(CKLVObject* object, int64_t offset)
         clip_->SetBERLengthSize(8);
     stream->Reset();
     const uint64_t total = object->CalcTotalLength(true);
-    int rc = stream->AllocateWriteBuffer(total);
+    int rc = gather ? stream->AllocateGatherBuffer(total) : stream->AllocateWriteBuffer(total);
     if (rc >= 0)
         rc = object->Write(stream);
     if (rc < 0) {
@@ -429,7 +441,7 @@ int CMXFFile::WriteEditUnit(CEditUnit* eu, uint32_t frame_count, uint32_t drop_f
                 return rc;
         }
     }
-    return WriteObject(eu, -1);
+    return WriteObject(eu, -1, true);
 }
 
 int CMXFFile::CutPartition(uint32_t body_sid, mux_track_info* track, uint32_t step)

@@ -98,8 +98,9 @@ int CDataItem::Write(CBaseStream* stream)
     int result = CKLVObject::Write(stream);
     if (result < 0)
         return result;
-    // An item without payload bytes still writes its announced length.
-    result = stream->WriteBytes(payload_.get(), valueLength_);
+    // An item without payload bytes still writes its announced length. A
+    // gathering stream takes the payload over: the item is written once.
+    result = stream->LendBytes(payload_, valueLength_);
     if (result < 0)
         return result;
     return WriteFill(stream);

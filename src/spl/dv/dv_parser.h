@@ -14,7 +14,7 @@ namespace SPL_DV {
 // Finds frames by the ID of their first header DIF block, 1F 07 00.
 class DVParser : public SPL::BaseParserSimple {
 public:
-    DVParser() : SPL::BaseParserSimple(4, 0x1F) {}
+    DVParser() : SPL::BaseParserSimple(4, 0x1F, 0x07) {}
     bool IsStartCode(const std::uint8_t* candidate) const override
     {
         return candidate[0] == 0x1F && candidate[1] == 0x07 && candidate[2] == 0x00;

@@ -27,18 +27,33 @@ public:
 
 // Byte-wise scanner over one caller buffer (not owned, shorter than 2^31
 // bytes). A derived parser supplies IsStartCode, which examines the
-// start-code length bytes at a candidate and has no side effects.
+// start-code length bytes at a candidate (no others) and has no side
+// effects, so that candidates with the same bytes get the same answer.
 //
 // A format whose start codes all begin with one byte value names it as the
 // prefilter byte: the scan then jumps with memchr over bytes that cannot
-// begin a start code and asks IsStartCode only at that value. The positions
-// found are the same as those of the byte-by-byte scan.
+// begin a start code and asks IsStartCode only at that value. A format whose
+// start codes also share their second byte names that too: a candidate
+// whose second byte differs is passed over without asking IsStartCode, and
+// when both bytes are equal (00 00) the byte after it as well, since it
+// cannot begin a start code either. Formats whose start codes begin with
+// two equal bytes may also name the largest third byte of a start code: a
+// candidate with a larger one is passed over with the two bytes after it.
+// Within a run of the prefilter byte longer than a start code, only the
+// candidates at its end are asked. The positions found are the same as
+// those of the byte-by-byte scan.
 class BaseParserSimple : public BaseParser {
 public:
     static constexpr int kNoPrefilter = -1;
 
-    explicit BaseParserSimple(std::uint64_t startCodeLength, int prefilterByte = kNoPrefilter)
-        : m_startCodeLength(startCodeLength), m_prefilterByte(prefilterByte)
+    explicit BaseParserSimple(std::uint64_t startCodeLength, int prefilterByte = kNoPrefilter,
+                              int secondByte = kNoPrefilter, int largestThirdByte = kNoPrefilter)
+        : m_startCodeLength(startCodeLength), m_prefilterByte(prefilterByte),
+          m_secondByte(startCodeLength >= 2 && prefilterByte >= 0 ? secondByte : kNoPrefilter),
+          m_largestThirdByte(startCodeLength >= 3 && m_secondByte >= 0 && m_secondByte == prefilterByte &&
+                                     prefilterByte <= largestThirdByte
+                                 ? largestThirdByte
+                                 : kNoPrefilter)
     {
     }
     ~BaseParserSimple() override = default;
@@ -63,6 +78,7 @@ public:
     virtual std::uint64_t GetRemaining() const { return m_length - m_position; }
     virtual std::uint64_t GetStartCodeLength() const { return m_startCodeLength; }
     int GetPrefilterByte() const { return m_prefilterByte; }
+    int GetSecondPrefilterByte() const { return m_secondByte; }
 
 protected:
     const std::uint8_t* m_buffer = nullptr;
@@ -70,6 +86,8 @@ protected:
     std::uint64_t m_position = 0;
     std::uint64_t m_startCodeLength;
     int m_prefilterByte;
+    int m_secondByte;
+    int m_largestThirdByte;
     std::uint8_t m_found = 0;
 };
 

@@ -13,7 +13,7 @@ class H264Parser : public SPL::BaseParserSimple {
 public:
     static constexpr std::uint64_t kStartCodeLength = 4;
 
-    H264Parser() : SPL::BaseParserSimple(kStartCodeLength, 0x00) {}
+    H264Parser() : SPL::BaseParserSimple(kStartCodeLength, 0x00, 0x00, 0x01) {}
     ~H264Parser() override = default;
 
     bool IsStartCode(const std::uint8_t* p) const override

@@ -20,7 +20,7 @@ class J2kParser : public SPL::BaseParserSimple {
 public:
     static constexpr std::uint64_t kStartCodeLength = 4;
 
-    J2kParser() : BaseParserSimple(kStartCodeLength, 0xFF) {}
+    J2kParser() : BaseParserSimple(kStartCodeLength, 0xFF, 0x4F) {}
     bool IsStartCode(const std::uint8_t* candidate) const override;
 };
 

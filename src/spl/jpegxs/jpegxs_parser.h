@@ -24,14 +24,14 @@ inline constexpr std::uint64_t kJPEGXSStartCodeLength = 8;
 // Finds bare codestreams: SOC followed by CAP (FF 10 FF 50).
 class JPEGXSEParser : public SPL::BaseParserSimple {
 public:
-    JPEGXSEParser() : BaseParserSimple(kJPEGXSStartCodeLength, 0xFF) {}
+    JPEGXSEParser() : BaseParserSimple(kJPEGXSStartCodeLength, 0xFF, 0x10) {}
     bool IsStartCode(const std::uint8_t* candidate) const override;
 };
 
 // Finds jxes frames: a box of length 30 and type "jxes".
 class JPEGXSParser : public SPL::BaseParserSimple {
 public:
-    JPEGXSParser() : BaseParserSimple(kJPEGXSStartCodeLength, 0x00) {}
+    JPEGXSParser() : BaseParserSimple(kJPEGXSStartCodeLength, 0x00, 0x00, 0x00) {}
     bool IsStartCode(const std::uint8_t* candidate) const override;
 };
 

@@ -20,7 +20,7 @@ class VC3Parser : public SPL::BaseParserSimple {
 public:
     static constexpr std::uint64_t kStartCodeLength = VC3Hdr::kPrefixLength;
 
-    VC3Parser() : BaseParserSimple(kStartCodeLength, 0x00) {}
+    VC3Parser() : BaseParserSimple(kStartCodeLength, 0x00, 0x00, static_cast<int>(VC3Hdr::kMaxHeaderSize >> 8)) {}
     bool IsStartCode(const std::uint8_t* candidate) const override;
 };
 

@@ -15,7 +15,7 @@ namespace SPL_VES {
 // left to the header parsers. The VC-1 support scans with it as well.
 class VESParser : public SPL::BaseParserSimple {
 public:
-    VESParser() : SPL::BaseParserSimple(4, 0x00) {}
+    VESParser() : SPL::BaseParserSimple(4, 0x00, 0x00, 0x01) {}
     bool IsStartCode(const std::uint8_t* candidate) const override
     {
         return candidate[0] == 0 && candidate[1] == 0 && candidate[2] == 1;

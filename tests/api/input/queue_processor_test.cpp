@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <thread>
 
@@ -125,16 +127,18 @@ TEST(QueueProcessor, RefusedPutStopsTheRun)
 TEST(QueueProcessor, EngineTakesTheBlockOver)
 {
     Pipeline p(0, true);
-    std::vector<uint8_t*> taken;
+    std::vector<mux_data_block> taken;
     p.fake->on_put = [&](au_struct*, mux_stream_info*, mux_data_block* block) {
-        taken.push_back(block->data);
+        taken.push_back(*block);
         block->data = nullptr;
         return 0;
     };
     QueuedInput q(p, Bytes(8, 'A'), {Unit(0, 8)});
     ProcessInputQueue(q.in);
     ASSERT_EQ(taken.size(), 1u);
-    std::free(taken[0]);
+    EXPECT_EQ(std::memcmp(taken[0].data, "AAAAAAAA", 8), 0);
+    // The taker releases the bytes with the block's own function.
+    taken[0].free_fn(taken[0].data);
 }
 
 // An input whose stream runs ahead waits until another input completes an
