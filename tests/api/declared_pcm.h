@@ -1,5 +1,5 @@
-// The format a host declares for an input of raw little-endian PCM, and its
-// declaration through the input's bufstream.
+// The format a host declares for an input of raw little-endian PCM (or BWF
+// samples), and its declaration through the input's bufstream.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,12 @@ struct DeclaredPcm {
     stream_audio_format block{};
     qd_stream_format_t format{};
 
-    DeclaredPcm(uint16_t channels, uint32_t bits, uint32_t rate = 48000)
+    DeclaredPcm(uint16_t channels, uint32_t bits, uint32_t rate = 48000, uint32_t media_type = PCM)
     {
         block.channels = channels;
         block.bits_per_sample = bits;
         block.samples_per_sec = rate;
-        format.media_type = PCM;
+        format.media_type = media_type;
         format.pbFormat = &block;
     }
     DeclaredPcm(const DeclaredPcm&) = delete;

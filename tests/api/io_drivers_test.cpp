@@ -16,46 +16,10 @@
 #include "api/mux_output.h"
 #include "engine/imuxer.h"
 #include "engine/mux_output_sample.h"
+#include "host_messages.h"
 #include "scripted_muxer.h"
 
 namespace {
-
-struct Messages {
-    std::vector<std::string> errors, warnings, infos;
-    int progress = 0;
-};
-
-void Append(std::vector<std::string>& to, const char* format, va_list ap)
-{
-    char text[512];
-    vsnprintf(text, sizeof text, format, ap);
-    to.emplace_back(text);
-}
-void OnError(void* ctx, const char* f, ...)
-{
-    va_list ap;
-    va_start(ap, f);
-    Append(static_cast<Messages*>(ctx)->errors, f, ap);
-    va_end(ap);
-}
-void OnWarning(void* ctx, const char* f, ...)
-{
-    va_list ap;
-    va_start(ap, f);
-    Append(static_cast<Messages*>(ctx)->warnings, f, ap);
-    va_end(ap);
-}
-void OnInfo(void* ctx, const char* f, ...)
-{
-    va_list ap;
-    va_start(ap, f);
-    Append(static_cast<Messages*>(ctx)->infos, f, ap);
-    va_end(ap);
-}
-void OnProgress(void* ctx, int, const char*, ...)
-{
-    ++static_cast<Messages*>(ctx)->progress;
-}
 
 ScriptedMuxer* g_muxer = nullptr;
 IMuxer* CreateScripted()
@@ -126,13 +90,8 @@ protected:
     {
         g_abort_after = -1;
         g_abort_calls = 0;
-        m_ = Messages{};
-        qd_callbacks_t cb{};
-        cb.context = &m_;
-        cb.error_hook = OnError;
-        cb.warning_hook = OnWarning;
-        cb.info_hook = OnInfo;
-        cb.progress_hook = OnProgress;
+        m_ = HostMessages{};
+        const qd_callbacks_t cb = m_.Callbacks();
         mux_ext_callbacks ext{};
         ext.abort_poll = AbortPoll;
         mxf_m_settings s;
@@ -157,7 +116,7 @@ protected:
     HostStream& Host() { return hosts_.emplace_back(); }
 
     std::deque<HostStream> hosts_;
-    Messages m_;
+    HostMessages m_;
     mux_instance* inst_ = nullptr;
     ScriptedMuxer* muxer_ = nullptr;
 };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include "api/mux_instance.h"
 #include "api/pipeline_tuning.h"
 #include "declared_pcm.h"
+#include "host_messages.h"
 #include "memory_input.h"
 #include "scripted_muxer.h"
 
@@ -30,26 +30,6 @@ Bytes Load(const std::string& relative)
     std::ifstream in(std::string(QD_TEST_DATA_DIR) + "/" + relative, std::ios::binary);
     EXPECT_TRUE(in.good()) << relative;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> g_errors, g_infos;
-void OnError(void*, const char* format, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    g_errors.emplace_back(text);
-}
-void OnInfo(void*, const char* format, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    g_infos.emplace_back(text);
 }
 
 ScriptedMuxer* g_muxer = nullptr;
@@ -65,11 +45,8 @@ class MuxPipeline : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_errors.clear();
-        g_infos.clear();
-        qd_callbacks_t cb{};
-        cb.error_hook = OnError;
-        cb.info_hook = OnInfo;
+        messages_ = HostMessages{};
+        const qd_callbacks_t cb = messages_.Callbacks();
         mxf_m_settings s;
         mxfMuxDefaults(&s, 0);
         inst_ = CreateMuxInstance(&cb, nullptr, &s, MuxInstanceFactory{CreateRecording, OsEventCreate});
@@ -133,6 +110,7 @@ protected:
         return n;
     }
 
+    HostMessages messages_;
     mux_instance* inst_ = nullptr;
     ScriptedMuxer* muxer_ = nullptr;
     std::unique_ptr<MemoryInput> input_;
@@ -161,7 +139,7 @@ TEST_F(MuxPipeline, H264UnitsCarryTheWholeStream)
             SetUp();
             const Bytes stream = Load(c.fixture);
             EXPECT_EQ(Run(route, c.fixture, stream), 0);
-            EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+            EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
             ASSERT_EQ(muxer_->streams.size(), 1u);
             EXPECT_EQ(muxer_->streams[0].essence_type, 13u);
             EXPECT_EQ(muxer_->units.size(), c.frames);
@@ -212,7 +190,7 @@ TEST_F(MuxPipeline, H264UnitsEndWherePicturesEndInAnyChunking)
             ASSERT_EQ(declared.SendTo(&audio.bs), 0u);
         }
         EXPECT_EQ(mxfMux(inst_), 0);
-        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
         std::vector<size_t> sizes, expected;
         for (size_t i = 1; i < c.offsets.size(); ++i)
             expected.push_back(c.offsets[i] - c.offsets[i - 1]);
@@ -231,8 +209,8 @@ TEST_F(MuxPipeline, HevcIsNotTaken)
 {
     const Bytes stream = Load("hevc/main_1080p25_bframes_hrd_aud.hevc");
     EXPECT_EQ(Run(Route::Bufstream, "", stream), 1);
-    ASSERT_FALSE(g_errors.empty());
-    EXPECT_EQ(g_errors.back(), "end_of_stream - Input stream 0 was not detected.");
+    ASSERT_FALSE(messages_.errors.empty());
+    EXPECT_EQ(messages_.errors.back(), "end_of_stream - Input stream 0 was not detected.");
     EXPECT_TRUE(muxer_->streams.empty());
 
     TearDown();
@@ -240,10 +218,10 @@ TEST_F(MuxPipeline, HevcIsNotTaken)
     qd_stream_format_t hevc{};
     hevc.media_type = HEVC;
     Run(Route::Bufstream, "", stream, &hevc);
-    EXPECT_NE(std::find(g_errors.begin(), g_errors.end(),
+    EXPECT_NE(std::find(messages_.errors.begin(), messages_.errors.end(),
                         "MXF Error: Stream 0, Unsupported video input mediatype (13) for this multiplex type."),
-              g_errors.end())
-        << (g_errors.empty() ? "" : g_errors.back());
+              messages_.errors.end())
+        << (messages_.errors.empty() ? "" : messages_.errors.back());
     EXPECT_TRUE(muxer_->streams.empty());
     EXPECT_TRUE(muxer_->units.empty());
 }
@@ -260,10 +238,10 @@ TEST_F(MuxPipeline, VvcIsNotTaken)
     qd_stream_format_t vvc{};
     vvc.media_type = VVC;
     Run(Route::Bufstream, "", stream, &vvc);
-    EXPECT_NE(std::find(g_errors.begin(), g_errors.end(),
+    EXPECT_NE(std::find(messages_.errors.begin(), messages_.errors.end(),
                         "MXF Error: Stream 0, Unsupported video input mediatype (42) for this multiplex type."),
-              g_errors.end())
-        << (g_errors.empty() ? "" : g_errors.back());
+              messages_.errors.end())
+        << (messages_.errors.empty() ? "" : messages_.errors.back());
     EXPECT_TRUE(muxer_->streams.empty());
     EXPECT_TRUE(muxer_->units.empty());
 }
@@ -287,8 +265,8 @@ TEST_F(MuxPipeline, BadInputFailsCleanly)
             TearDown();
             SetUp();
             EXPECT_EQ(Run(route, "", garbage, declared), 1);
-            ASSERT_FALSE(g_errors.empty());
-            EXPECT_EQ(g_errors.back(), "end_of_stream - Input stream 0 was not detected.");
+            ASSERT_FALSE(messages_.errors.empty());
+            EXPECT_EQ(messages_.errors.back(), "end_of_stream - Input stream 0 was not detected.");
             EXPECT_TRUE(muxer_->units.empty());
         }
     }
@@ -317,9 +295,9 @@ TEST_F(MuxPipeline, FullQueueLetsTheOtherPulledInputsRun)
     ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &first.bs), 0);
     ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &second.bs), 0);
     EXPECT_EQ(mxfMux(inst_), 0);
-    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
     bool waited = false;
-    for (const auto& m : g_infos)
+    for (const auto& m : messages_.infos)
         waited = waited || m.rfind("write_and_parse - Stream 0 - parser queue size", 0) == 0;
     EXPECT_TRUE(waited);
     EXPECT_EQ(UnitCount(0), 2000u);
@@ -356,7 +334,7 @@ TEST_F(MuxPipeline, ChunksLargerThanTheRing)
             ASSERT_TRUE(inst_->inputs[0]->set_up);
         }
         ASSERT_EQ(bs->auxinfo(bs, 0, AUXID_END_OF_STREAM, nullptr, 0), 0u);
-        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
         EXPECT_EQ(UnitCount(0), 401u);  // 1920 samples (3840 bytes) per frame
         EXPECT_TRUE(Concatenated(0) == samples);
         TearDown();  // before the host's bufstream goes
@@ -371,8 +349,8 @@ TEST_F(MuxPipeline, ChunksLargerThanTheRing)
     info.size = 2500000;
     info.timestamp = 0;
     EXPECT_EQ(bs->auxinfo(bs, 0, AUXID_SAMPLE_INFO_16, &info, sizeof info), 0xFFFFFFFFu);
-    ASSERT_EQ(g_errors.size(), 1u);
-    EXPECT_EQ(g_errors[0],
+    ASSERT_EQ(messages_.errors.size(), 1u);
+    EXPECT_EQ(messages_.errors[0],
               "Stream 0 - a time-stamped chunk of 2500000 bytes does not fit into the input buffer. Terminating");
     TearDown();  // before the host's bufstream goes
     SetUp();
@@ -416,7 +394,7 @@ TEST_F(MuxPipeline, InputsEndOnlyOnceTheyCoverTheFirstToEnd)
             ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &in->bs), 0);
         ASSERT_EQ(stereo.SendTo(&audio.bs), 0u);
         EXPECT_EQ(mxfMux(inst_), 0);
-        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
         const uint32_t video_id = c.video_first ? 0 : 1;
         EXPECT_EQ(UnitCount(video_id), c.frames);
         EXPECT_TRUE(Concatenated(video_id) == video.data);
@@ -467,7 +445,7 @@ TEST_F(MuxPipeline, ShortPcmReachesTheEngineWhole)
         DeclaredPcm declared(2, c.bits);
         ASSERT_EQ(declared.SendTo(&audio.bs), 0u);
         EXPECT_EQ(mxfMux(inst_), 0);
-        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
         std::vector<size_t> sizes, expected(pcm.size() / c.block_size, c.block_size);
         if (pcm.size() % c.block_size != 0)
             expected.push_back(pcm.size() % c.block_size);
@@ -499,7 +477,7 @@ TEST_F(MuxPipeline, SingleFrameStreamsAreDetectedAtTheirEnd)
             SetUp();
             const Bytes frame = Load(fixture);
             EXPECT_EQ(Run(route, fixture, frame), 0);
-            EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+            EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
             ASSERT_EQ(muxer_->units.size(), 1u);
             EXPECT_TRUE(muxer_->units[0].bytes == frame);
             EXPECT_EQ(muxer_->ended_streams, std::vector<uint32_t>{0});
@@ -515,7 +493,7 @@ TEST_F(MuxPipeline, SingleFrameStreamsAreDetectedAtTheirEnd)
     input.piece = 65536;
     ASSERT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &input.bs), 0);
     EXPECT_EQ(mxfMux(inst_), 0);
-    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+    EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
     ASSERT_EQ(muxer_->units.size(), 1u);
     EXPECT_EQ(muxer_->units[0].bytes.size(), frame.size());
     EXPECT_TRUE(muxer_->units[0].bytes == frame);
@@ -543,7 +521,7 @@ TEST_F(MuxPipeline, BytesBeforeTheFirstFrameBelongToNoFrame)
         Bytes late(1000, 0);
         late.insert(late.end(), stream.begin(), stream.end());
         EXPECT_EQ(Run(Route::Bufstream, "", late), 0);
-        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
         EXPECT_EQ(muxer_->units.size(), c.frames);
         EXPECT_TRUE(Concatenated() == stream);
     }
@@ -610,7 +588,7 @@ TEST_F(MuxPipeline, DetectionProbesStayFewInSmallPieces)
     for (uint32_t piece : {65536u, 188u}) {
         SCOPED_TRACE(piece);
         EXPECT_EQ(push(two, piece, &probes), 0u);
-        EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_TRUE(messages_.errors.empty()) << (messages_.errors.empty() ? "" : messages_.errors[0]);
         ASSERT_EQ(muxer_->streams.size(), 1u);
         streams.push_back(muxer_->streams[0]);
         units.push_back(muxer_->units);

@@ -4,9 +4,7 @@
 // act on the instance (reserve metadata) before the run.
 #pragma once
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "../engine/external_tools.h"
 #include "common/file_bufstream.h"
 #include "declared_pcm.h"
+#include "host_messages.h"
 #include "qd_mux_mxf.h"
 
 struct PcmBesideVideoRun {
@@ -27,18 +26,6 @@ struct PcmBesideVideoRun {
     std::vector<std::string> errors;
 };
 
-inline void PcmBesideVideoQuiet(void*, const char*, ...) {}
-
-inline void PcmBesideVideoKeepError(void* context, const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
-}
-
 inline PcmBesideVideoRun MuxPcmBesideVideo(const std::string& video, const std::string& pcm,
                                            const mxf_m_settings& settings, int outputs,
                                            const std::string& scratch, uint16_t channels = 2,
@@ -46,13 +33,13 @@ inline PcmBesideVideoRun MuxPcmBesideVideo(const std::string& video, const std::
                                            const std::function<void(mux_instance*)>& prepare = {})
 {
     PcmBesideVideoRun run;
-    qd_callbacks_t callbacks{};
-    callbacks.context = &run.errors;
-    callbacks.error_hook = PcmBesideVideoKeepError;
-    callbacks.warning_hook = PcmBesideVideoQuiet;
+    HostMessages messages;
+    const qd_callbacks_t callbacks = messages.Callbacks();
     mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
-    if (!inst)
+    if (!inst) {
+        run.errors = std::move(messages.errors);
         return run;
+    }
     run.instance = true;
     bufstream* audio = nullptr;
     std::vector<bufstream*> outs;
@@ -87,5 +74,6 @@ inline PcmBesideVideoRun MuxPcmBesideVideo(const std::string& video, const std::
         audio->done(audio, 0);
         audio->free(audio);
     }
+    run.errors = std::move(messages.errors);
     return run;
 }

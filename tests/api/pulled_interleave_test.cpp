@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,10 +15,8 @@
 
 #include "api/mux_instance.h"
 #include "api/pipeline_tuning.h"
-#include "declared_pcm.h"
 #include "fixed_sources.h"
-#include "memory_input.h"
-#include "memory_output.h"
+#include "memory_mux.h"
 #include "qd_mux_mxf.h"
 
 namespace {
@@ -51,59 +48,42 @@ uint32_t NotingCopy(bufstream* bs, uint8_t* p, uint32_t n)
     return got;
 }
 
-std::vector<std::string> g_errors;
-void OnError(void*, const char* format, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    g_errors.emplace_back(text);
-}
-
 struct PulledRun {
     int mux = -1;
     uint32_t interleave_waits = 0;
     long lead = 0;
     Bytes file;
+    std::vector<std::string> errors;
 };
 
 PulledRun MuxPulled(FixedSources& sources, const Bytes& video, const Bytes& audio, uint32_t video_piece,
                     uint32_t audio_piece)
 {
     sources.Restart();
-    g_errors.clear();
+    MemoryMuxJob job;
+    mxfMuxDefaults(&job.settings, 0);
+    job.settings.framerate = FRAMERATE25;
+    job.video = &video;
+    job.pcm = &audio;
+    job.video_piece = video_piece;
+    job.pcm_piece = audio_piece;
+    job.channels = 8;
+    job.bits = 24;
+    job.on_inputs = [](MemoryInput& v, MemoryInput& a) {
+        g_copy = v.bs.copybytes;
+        v.bs.copybytes = a.bs.copybytes = NotingCopy;
+        g_lead = Lead{&v, &a, 0};
+    };
     PulledRun run;
-    qd_callbacks_t cb{};
-    cb.error_hook = OnError;
-    mxf_m_settings s;
-    mxfMuxDefaults(&s, 0);
-    s.framerate = FRAMERATE25;
-    mux_instance* inst = mxfMuxNew(&cb, nullptr, &s);
-    if (!inst)
+    job.after_mux = [&](mux_instance* inst, int) { run.interleave_waits = inst->interleave_waits; };
+    MemoryMuxRun mux = MuxInMemory(job);
+    run.errors = std::move(mux.messages.errors);
+    if (!mux.instance)
         return run;
-    MemoryInput v(video), a(audio);
-    v.piece = video_piece;
-    a.piece = audio_piece;
-    g_copy = v.bs.copybytes;
-    v.bs.copybytes = a.bs.copybytes = NotingCopy;
-    g_lead = Lead{&v, &a, 0};
-    MemoryOutput out;
-    DeclaredPcm pcm(8, 24);
-    int rc = mxfMuxAddInputFileBS(inst, nullptr, &v.bs);
-    if (rc == 0)
-        rc = mxfMuxAddInputFileBS(inst, nullptr, &a.bs);
-    if (rc == 0)
-        rc = static_cast<int>(pcm.SendTo(&a.bs));
-    if (rc == 0)
-        rc = mxfMuxAddOutputStream(inst, nullptr, &out.bs);
-    run.mux = rc == 0 ? mxfMux(inst) : rc;
-    run.interleave_waits = inst->interleave_waits;
-    mxfMuxDone(inst, run.mux);
-    mxfMuxFree(inst);
+    run.mux = mux.mux;
     run.lead = g_lead.most;
-    run.file = std::move(out.data);
+    if (!mux.outputs.empty())
+        run.file = std::move(mux.outputs[0]->data);
     return run;
 }
 
@@ -131,7 +111,7 @@ TEST(PulledInterleave, PassesAreSharedByTimeAndTheFileStaysTheSame)
     SetPipelineTuning(PipelineTuning{});
     const PulledRun even = MuxPulled(fixed.sources, video, audio, kDvFrame, kPcmFrame);
 
-    EXPECT_EQ(uneven.mux, 0) << (g_errors.empty() ? "" : g_errors[0]);
+    EXPECT_EQ(uneven.mux, 0) << (uneven.errors.empty() ? "" : uneven.errors[0]);
     EXPECT_EQ(even.mux, 0);
     EXPECT_EQ(uneven.interleave_waits, 0u);
     EXPECT_LE(uneven.lead, static_cast<long>(kQueueLimit));

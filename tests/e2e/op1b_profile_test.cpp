@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "../api/memory_input.h"
-#include "../api/memory_output.h"
+#include "../api/memory_mux.h"
 #include "../engine/external_tools.h"
 #include "../engine/mxf_structure_reader.h"
 #include "e2e_streams.h"
@@ -85,68 +83,38 @@ struct Result {
     std::vector<std::string> errors;
 };
 
-std::vector<std::string>* g_errors = nullptr;
-void OnError(void*, const char* format, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    if (g_errors)
-        g_errors->emplace_back(text);
-}
-
 Result Mux(const Job& job, const Bytes& video, uint32_t frames)
 {
-    Result r;
-    g_errors = &r.errors;
-    qd_callbacks_t cb{};
-    cb.error_hook = OnError;
-    mxf_m_settings s;
-    mxfMuxDefaults(&s, job.preset);
+    MemoryMuxJob m;
+    mxfMuxDefaults(&m.settings, job.preset);
     if (job.preset == 0) {
-        s.profile = job.family;
-        s.mplex_type = job.mplex_type;
-        s.operation_pattern = OPERATIONAL_PATTERN_OP1B;
-        s.flags = job.flags;
+        m.settings.profile = job.family;
+        m.settings.mplex_type = job.mplex_type;
+        m.settings.operation_pattern = OPERATIONAL_PATTERN_OP1B;
+        m.settings.flags = job.flags;
     }
-    s.framerate = FRAMERATE25;
-    mux_instance* inst = mxfMuxNew(&cb, nullptr, &s);
-    if (!inst) {
-        g_errors = nullptr;
-        return r;
-    }
-    if (job.at_start)
-        job.at_start(inst);
+    m.settings.framerate = FRAMERATE25;
     const Bytes pcm = Pcm(job.channels, frames * 1920, job.bits / 8);
-    MemoryInput video_in(video), audio_in(pcm);
-    stream_audio_format block{};
-    block.channels = static_cast<uint16_t>(job.channels);
-    block.bits_per_sample = job.bits;
-    block.samples_per_sec = 48000;
-    qd_stream_format_t format{};
-    format.media_type = BWF;
-    format.pbFormat = &block;
-    int rc = mxfMuxAddInputFileBS(inst, nullptr, &video_in.bs);
-    if (rc == 0 && job.channels) {
-        rc = mxfMuxAddInputFileBS(inst, nullptr, &audio_in.bs);
-        if (rc == 0)
-            rc = static_cast<int>(audio_in.bs.auxinfo(&audio_in.bs, 0, AUXID_STREAM_FORMAT, &format, sizeof format));
+    m.video = &video;
+    m.pcm = job.channels ? &pcm : nullptr;
+    m.channels = static_cast<uint16_t>(job.channels);
+    m.bits = job.bits;
+    m.media_type = BWF;
+    m.at_start = job.at_start;
+    m.after_mux = [&](mux_instance* inst, int rc) {
+        if (rc == 0 && job.before_done)
+            job.before_done(inst);
+    };
+    MemoryMuxRun run = MuxInMemory(m);
+    Result r;
+    r.errors = std::move(run.messages.errors);
+    if (!run.instance)
+        return r;
+    r.rc = run.Result();
+    if (!run.outputs.empty()) {
+        r.bytes = std::move(run.outputs[0]->data);
+        EXPECT_FALSE(run.outputs[0]->bad_rewrite);
     }
-    MemoryOutput out;
-    if (rc == 0)
-        rc = mxfMuxAddOutputStream(inst, nullptr, &out.bs);
-    if (rc == 0)
-        rc = mxfMux(inst);
-    if (rc == 0 && job.before_done)
-        job.before_done(inst);
-    const int done = mxfMuxDone(inst, rc);
-    mxfMuxFree(inst);
-    r.rc = rc != 0 ? rc : done;
-    r.bytes = std::move(out.data);
-    EXPECT_FALSE(out.bad_rewrite);
-    g_errors = nullptr;
     return r;
 }
 

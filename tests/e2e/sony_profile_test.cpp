@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../api/memory_input.h"
-#include "../api/memory_output.h"
+#include "../api/memory_mux.h"
 #include "../engine/external_tools.h"
 #include "e2e_streams.h"
 #include "../engine/mxf_structure_reader.h"
@@ -118,73 +116,44 @@ struct Result {
     std::vector<std::string> errors;
 };
 
-std::vector<std::string>* g_errors = nullptr;
-void OnError(void*, const char* format, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    if (g_errors)
-        g_errors->emplace_back(text);
-}
-
 Result Mux(const Job& job, const Bytes& video, uint32_t frames)
 {
+    MemoryMuxJob m;
+    mxfMuxDefaults(&m.settings, 0);
+    m.settings.profile = job.family;
+    m.settings.mplex_type = job.mplex_type;
+    m.settings.framerate = job.framerate;
+    m.settings.operation_pattern = OPERATIONAL_PATTERN_OP1A;
+    m.settings.flags = job.flags;
+    m.settings.user_duration = job.user_duration;
+    m.settings.disable_update_partitions = job.disable_update_partitions;
+    m.settings.partition_limit = job.partition_limit;
     Result r;
-    g_errors = &r.errors;
-    qd_callbacks_t cb{};
-    cb.error_hook = OnError;
-    mxf_m_settings s;
-    mxfMuxDefaults(&s, 0);
-    s.profile = job.family;
-    s.mplex_type = job.mplex_type;
-    s.framerate = job.framerate;
-    s.operation_pattern = OPERATIONAL_PATTERN_OP1A;
-    s.flags = job.flags;
-    s.user_duration = job.user_duration;
-    s.disable_update_partitions = job.disable_update_partitions;
-    s.partition_limit = job.partition_limit;
-    mux_instance* inst = mxfMuxNew(&cb, nullptr, &s);
-    if (!inst)
-        return r;
-    if (job.at_start)
-        job.at_start(inst);
     // At 29.97 frames per second the edit units carry 1602 or 1601 samples,
     // 8,008 in five.
     const uint32_t samples = job.framerate == FRAMERATE29 ? frames * 8008 / 5 : frames * job.samples_per_frame;
     r.pcm = job.channels ? Pcm(job.channels, samples, job.bits / 8) : Bytes{};
     r.channels = job.channels;
     r.bits = job.bits;
-    MemoryInput video_in(video), audio_in(r.pcm);
-    stream_audio_format block{};
-    block.channels = static_cast<uint16_t>(job.channels);
-    block.bits_per_sample = job.bits;
-    block.samples_per_sec = 48000;
-    qd_stream_format_t format{};
-    format.media_type = PCM;
-    format.pbFormat = &block;
-    int rc = job.video ? mxfMuxAddInputFileBS(inst, nullptr, &video_in.bs) : 0;
-    if (rc == 0 && job.channels) {
-        rc = mxfMuxAddInputFileBS(inst, nullptr, &audio_in.bs);
-        if (rc == 0)
-            rc = static_cast<int>(audio_in.bs.auxinfo(&audio_in.bs, 0, AUXID_STREAM_FORMAT, &format, sizeof format));
+    m.video = job.video ? &video : nullptr;
+    m.pcm = job.channels ? &r.pcm : nullptr;
+    m.channels = static_cast<uint16_t>(job.channels);
+    m.bits = job.bits;
+    m.at_start = job.at_start;
+    m.after_mux = [&](mux_instance* inst, int rc) {
+        if (rc == 0 && job.before_done)
+            job.before_done(inst);
+    };
+    MemoryMuxRun run = MuxInMemory(m);
+    r.errors = std::move(run.messages.errors);
+    if (!run.instance)
+        return r;
+    r.rc = run.Result();
+    if (!run.outputs.empty()) {
+        r.bytes = std::move(run.outputs[0]->data);
+        r.rewrites = run.outputs[0]->rewrites;
+        EXPECT_FALSE(run.outputs[0]->bad_rewrite);
     }
-    MemoryOutput out;
-    if (rc == 0)
-        rc = mxfMuxAddOutputStream(inst, nullptr, &out.bs);
-    if (rc == 0)
-        rc = mxfMux(inst);
-    if (rc == 0 && job.before_done)
-        job.before_done(inst);
-    const int done = mxfMuxDone(inst, rc);
-    mxfMuxFree(inst);
-    r.rc = rc != 0 ? rc : done;
-    r.bytes = std::move(out.data);
-    r.rewrites = out.rewrites;
-    EXPECT_FALSE(out.bad_rewrite);
-    g_errors = nullptr;
     return r;
 }
 

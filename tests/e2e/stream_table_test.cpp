@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -24,8 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../api/memory_input.h"
-#include "../api/memory_output.h"
+#include "../api/memory_mux.h"
 #include "../engine/external_tools.h"
 #include "e2e_streams.h"
 #include "../engine/mxf_structure_reader.h"
@@ -151,17 +149,6 @@ Bytes Channel(const Bytes& pcm, uint32_t channels, uint32_t channel)
     return out;
 }
 
-std::vector<std::string> g_errors;
-void OnError(void*, const char* format, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    g_errors.emplace_back(text);
-}
-
 // The crc of the picture at frame index `frame` of a sequential decode.
 std::vector<std::string> DecodedCrcs(const std::string& path)
 {
@@ -178,47 +165,26 @@ protected:
     // Muxes the row into finished files; their bytes in outputs_.
     void Mux(const Row& row, const Bytes& video, const Bytes& pcm)
     {
-        g_errors.clear();
-        qd_callbacks_t cb{};
-        cb.error_hook = OnError;
-        mxf_m_settings s;
-        mxfMuxDefaults(&s, 0);
-        s.framerate = FRAMERATE25;
-        s.operation_pattern = row.atom ? OPERATIONAL_PATTERN_OPATOM : OPERATIONAL_PATTERN_OP1A;
+        MemoryMuxJob job;
+        mxfMuxDefaults(&job.settings, 0);
+        job.settings.framerate = FRAMERATE25;
+        job.settings.operation_pattern = row.atom ? OPERATIONAL_PATTERN_OPATOM : OPERATIONAL_PATTERN_OP1A;
         if (row.split)
-            s.flags |= kSplitSound;
-        mux_instance* inst = mxfMuxNew(&cb, nullptr, &s);
-        ASSERT_NE(inst, nullptr);
-        MemoryInput video_in(video), audio_in(pcm);
-        video_in.piece = row.piece;
-        audio_in.piece = 65536;
-        stream_audio_format block{};
-        block.channels = static_cast<uint16_t>(row.channels);
-        block.bits_per_sample = 24;
-        block.samples_per_sec = 48000;
-        qd_stream_format_t format{};
-        format.media_type = PCM;
-        format.pbFormat = &block;
-        int rc = mxfMuxAddInputFileBS(inst, nullptr, &video_in.bs);
-        if (rc == 0 && row.channels) {
-            rc = mxfMuxAddInputFileBS(inst, nullptr, &audio_in.bs);
-            if (rc == 0)
-                rc = static_cast<int>(audio_in.bs.auxinfo(&audio_in.bs, 0, AUXID_STREAM_FORMAT, &format, sizeof format));
-        }
-        size_t files = 1;
+            job.settings.flags |= kSplitSound;
+        job.video = &video;
+        job.video_piece = row.piece;
+        job.pcm = row.channels ? &pcm : nullptr;
+        job.pcm_piece = 65536;
+        job.channels = static_cast<uint16_t>(row.channels);
+        job.bits = 24;
+        job.outputs = 1;
         if (row.atom)
-            files += row.split ? row.channels : (row.channels ? 1 : 0);
-        outputs_.clear();
-        for (size_t i = 0; i < files && rc == 0; ++i) {
-            outputs_.push_back(std::make_unique<MemoryOutput>());
-            rc = mxfMuxAddOutputStream(inst, nullptr, &outputs_.back()->bs);
-        }
-        if (rc == 0)
-            rc = mxfMux(inst);
-        mxfMuxDone(inst, rc);
-        mxfMuxFree(inst);
-        EXPECT_EQ(rc, 0) << (g_errors.empty() ? "" : g_errors[0]);
-        EXPECT_EQ(g_errors, std::vector<std::string>{});
+            job.outputs += row.split ? row.channels : (row.channels ? 1 : 0);
+        MemoryMuxRun run = MuxInMemory(job);
+        ASSERT_TRUE(run.instance);
+        outputs_ = std::move(run.outputs);
+        EXPECT_EQ(run.mux, 0) << run.messages.FirstError();
+        EXPECT_EQ(run.messages.errors, std::vector<std::string>{});
     }
 
     std::vector<std::unique_ptr<MemoryOutput>> outputs_;

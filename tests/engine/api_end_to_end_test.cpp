@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../api/fixed_sources.h"
+#include "../api/host_messages.h"
 #include "../api/memory_input.h"
 #include "../api/memory_output.h"
 #include "common/clock_source.h"
@@ -85,27 +86,7 @@ std::string Packets(const std::string& path)
                        "' 2>&1"));
 }
 
-std::vector<std::string> g_errors, g_warnings;
-void Collect(std::vector<std::string>& to, const char* format, va_list ap)
-{
-    char text[512];
-    vsnprintf(text, sizeof text, format, ap);
-    to.emplace_back(text);
-}
-void OnError(void*, const char* format, ...)
-{
-    va_list ap;
-    va_start(ap, format);
-    Collect(g_errors, format, ap);
-    va_end(ap);
-}
-void OnWarning(void*, const char* format, ...)
-{
-    va_list ap;
-    va_start(ap, format);
-    Collect(g_warnings, format, ap);
-    va_end(ap);
-}
+HostMessages g_messages;
 
 // The counts of the progress messages; -1 for a message of another form.
 std::vector<int> g_progress;
@@ -160,8 +141,7 @@ class ApiEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_errors.clear();
-        g_warnings.clear();
+        g_messages = HostMessages{};
         g_progress.clear();
         previous_clock_ = SetClockSource(&sources_.clock);
         previous_random_ = SetRandomSource(&sources_);
@@ -179,9 +159,7 @@ protected:
     int Mux(const Case& c, const Bytes& video, const Bytes& audio, Output kind)
     {
         sources_.Restart();
-        qd_callbacks_t cb{};
-        cb.error_hook = OnError;
-        cb.warning_hook = OnWarning;
+        qd_callbacks_t cb = g_messages.Callbacks();
         cb.progress_hook = OnProgress;
         mxf_m_settings s;
         mxfMuxDefaults(&s, 0);
@@ -343,8 +321,7 @@ protected:
     Bytes Run(const Case& c, Output kind)
     {
         SCOPED_TRACE(std::string(c.name) + " through a " + NameOf(kind) + " output");
-        g_errors.clear();
-        g_warnings.clear();
+        g_messages = HostMessages{};
         g_progress.clear();
         const Bytes video = ReadFile(DataPath(c.video));
         EXPECT_FALSE(video.empty());
@@ -356,9 +333,9 @@ protected:
         audio_format_ = qd_stream_format_t{};
         audio_format_.media_type = PCM;
         audio_format_.pbFormat = &audio_block_;
-        EXPECT_EQ(Mux(c, video, audio, kind), 0) << (g_errors.empty() ? "" : g_errors[0]);
+        EXPECT_EQ(Mux(c, video, audio, kind), 0) << (g_messages.errors.empty() ? "" : g_messages.errors[0]);
         EXPECT_EQ(done_result_, 0);
-        EXPECT_EQ(g_errors, std::vector<std::string>{});
+        EXPECT_EQ(g_messages.errors, std::vector<std::string>{});
         Check(c, video, audio, kind);
         return outputs_.empty() ? Bytes{} : outputs_[0]->data;
     }
@@ -393,7 +370,7 @@ TEST_F(ApiEndToEnd, StreamedOutputsAreFinished)
 {
     for (const Case& c : kCases) {
         Run(c, Output::Stream);
-        EXPECT_EQ(g_warnings, std::vector<std::string>{});
+        EXPECT_EQ(g_messages.warnings, std::vector<std::string>{});
     }
 }
 
@@ -409,7 +386,7 @@ TEST_F(ApiEndToEnd, FileOutputsAreFinishedLikeStreamedOnes)
         ASSERT_FALSE(streamed.empty()) << c.name;
         EXPECT_TRUE(Run(c, Output::File) == streamed) << c.name << ": the file differs from the streamed output";
         EXPECT_TRUE(Run(c, Output::HostFile) == streamed) << c.name << ": the host file differs";
-        EXPECT_EQ(g_warnings, std::vector<std::string>{});
+        EXPECT_EQ(g_messages.warnings, std::vector<std::string>{});
     }
 }
 
@@ -421,12 +398,12 @@ TEST_F(ApiEndToEnd, HostFileWithoutPositionedWritesKeepsItsFooter)
 {
     for (const Case* c : {&kCases[0], &kCases[2]}) {
         Run(*c, Output::HostFileWithoutRewrites);
-        ASSERT_EQ(g_warnings.size(), 1u) << c->name;
-        EXPECT_EQ(g_warnings[0].rfind("Output 0 does not take positioned writes (answer 1 at offset 0): its header "
+        ASSERT_EQ(g_messages.warnings.size(), 1u) << c->name;
+        EXPECT_EQ(g_messages.warnings[0].rfind("Output 0 does not take positioned writes (answer 1 at offset 0): its header "
                                       "partition is not rewritten",
                                       0),
                   0u)
-            << g_warnings[0];
+            << g_messages.warnings[0];
     }
 }
 
@@ -463,6 +440,6 @@ TEST_F(ApiEndToEnd, RefusedRewriteMakesDoneFail)
     audio_format_.pbFormat = &audio_block_;
     EXPECT_EQ(Mux(c, video, audio, Output::StreamWithoutRewrites), 0);
     EXPECT_EQ(done_result_, 1);
-    ASSERT_EQ(g_errors.size(), 1u);
-    EXPECT_EQ(g_errors[0].rfind("M431: Unable to write ", 0), 0u) << g_errors[0];
+    ASSERT_EQ(g_messages.errors.size(), 1u);
+    EXPECT_EQ(g_messages.errors[0].rfind("M431: Unable to write ", 0), 0u) << g_messages.errors[0];
 }

@@ -198,6 +198,49 @@ std::string ParseIndexSegment(const Klv& klv, const std::vector<uint8_t>& bytes,
     });
 }
 
+// The header-metadata local set at klvs[k], read into set: its key, its
+// items by tag (the last of one tag holds) and every item in file order. A
+// walk that meets an item overrunning the set keeps the items before it and
+// gives the fault; false when klvs[k] is no header set.
+bool ReadHeaderSet(const std::vector<uint8_t>& bytes, const MxfFile& file, size_t k, HeaderSet& set,
+                   std::string* fault = nullptr)
+{
+    const Klv& klv = file.klvs[k];
+    if (KindOf(klv.key) != KlvKind::kHeaderSet)
+        return false;
+    set.key = klv.key;
+    set.offset = klv.offset;
+    std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
+        const uint8_t* p = item.Here();
+        set.items[tag].assign(p, p + item.Left());
+        set.order.push_back({k, tag, static_cast<uint64_t>(p - bytes.data()), static_cast<uint16_t>(item.Left())});
+        return {};
+    });
+    if (fault)
+        *fault = std::move(e);
+    return true;
+}
+
+// Every local set of the header partition, in file order; the first
+// malformed set's fault ends the walk.
+std::string ReadHeaderPartitionSets(const std::vector<uint8_t>& bytes, const MxfFile& file,
+                                    std::vector<HeaderSet>& sets)
+{
+    if (file.partitions.empty())
+        return "no partition pack";
+    const PartitionPack& header = file.partitions.front();
+    for (size_t k = header.first_klv; k < header.end_klv; ++k) {
+        HeaderSet set;
+        std::string fault;
+        if (!ReadHeaderSet(bytes, file, k, set, &fault))
+            continue;
+        if (!fault.empty())
+            return fault;
+        sets.push_back(std::move(set));
+    }
+    return {};
+}
+
 }  // namespace
 
 KlvKind KindOf(const Key& k)
@@ -338,15 +381,13 @@ std::vector<LocalItem> HeaderItems(const std::vector<uint8_t>& bytes, const MxfF
 {
     std::vector<LocalItem> items;
     for (size_t k = 0; k < file.klvs.size(); ++k) {
-        const Klv& klv = file.klvs[k];
-        if (KindOf(klv.key) != KlvKind::kHeaderSet)
+        HeaderSet set;
+        if (!ReadHeaderSet(bytes, file, k, set))
             continue;
-        WalkLocalSet(klv, bytes, [&](uint16_t t, Reader value) -> std::string {
-            if (t == tag)
-                items.push_back({k, t, static_cast<uint64_t>(value.Here() - bytes.data()),
-                                 static_cast<uint16_t>(value.Left())});
-            return {};
-        });
+        // A set whose items overrun it keeps those before the fault.
+        for (const LocalItem& item : set.order)
+            if (item.tag == tag)
+                items.push_back(item);
     }
     return items;
 }
@@ -377,41 +418,30 @@ std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const
     };
     if (file.partitions.empty())
         return failed("no partition pack");
-    // Header sets by InstanceUID (3C 0A), each as its items.
-    using Items = std::map<uint16_t, std::pair<const uint8_t*, uint16_t>>;
-    struct Set {
-        const Klv* klv;
-        Items items;
-    };
-    std::map<Key, Set> sets;
-    const Set* package = nullptr;
-    const PartitionPack& header = file.partitions.front();
-    for (size_t k = header.first_klv; k < header.end_klv; ++k) {
-        const Klv& klv = file.klvs[k];
-        if (KindOf(klv.key) != KlvKind::kHeaderSet)
-            continue;
-        Set set{&klv, {}};
-        std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
-            set.items[tag] = {item.Here(), static_cast<uint16_t>(item.Left())};
-            return {};
-        });
-        if (!e.empty())
-            return failed(e);
+    std::vector<HeaderSet> all;
+    if (std::string e = ReadHeaderPartitionSets(bytes, file, all); !e.empty())
+        return failed(e);
+    // Header sets by InstanceUID (3C 0A); of two with one id the later holds.
+    std::map<Key, const HeaderSet*> sets;
+    const Key* package_id = nullptr;
+    for (const HeaderSet& set : all) {
         auto uid = set.items.find(0x3C0A);
-        if (uid == set.items.end() || uid->second.second != 16)
+        if (uid == set.items.end() || uid->second.size() != 16)
             continue;
         Key id;
-        std::memcpy(id.data(), uid->second.first, 16);
-        const Set& kept = sets[id] = std::move(set);
+        std::memcpy(id.data(), uid->second.data(), 16);
+        auto [slot, added] = sets.insert_or_assign(id, &set);
+        (void)added;
         // Material Package 01 01 36 00, Source Package 01 01 37 00.
-        if (!package && Prefix(klv.key, {0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, material ? 0x36 : 0x37, 0x00}, 8))
-            package = &kept;
+        if (!package_id && Prefix(set.key, {0x0D, 0x01, 0x01, 0x01, 0x01, 0x01, material ? 0x36 : 0x37, 0x00}, 8))
+            package_id = &slot->first;
     }
-    if (!package)
+    if (!package_id)
         return failed(material ? "no material package" : "no source package");
-    auto item = [](const Set& set, uint16_t tag, uint16_t size) -> const uint8_t* {
+    const HeaderSet* package = sets.at(*package_id);
+    auto item = [](const HeaderSet& set, uint16_t tag, uint16_t size) -> const uint8_t* {
         auto it = set.items.find(tag);
-        return it != set.items.end() && it->second.second == size ? it->second.first : nullptr;
+        return it != set.items.end() && it->second.size() == size ? it->second.data() : nullptr;
     };
     auto be = [](const uint8_t* p, int n) {
         uint64_t v = 0;
@@ -419,21 +449,21 @@ std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const
             v = v << 8 | p[i];
         return v;
     };
-    auto refer = [&](const uint8_t* p) -> const Set* {
+    auto refer = [&](const uint8_t* p) -> const HeaderSet* {
         Key id;
         std::memcpy(id.data(), p, 16);
         auto it = sets.find(id);
-        return it == sets.end() ? nullptr : &it->second;
+        return it == sets.end() ? nullptr : it->second;
     };
     auto batch = package->items.find(0x4403);
-    if (batch == package->items.end() || batch->second.second < 8)
+    if (batch == package->items.end() || batch->second.size() < 8)
         return failed("package without a Tracks batch");
-    const uint8_t* b = batch->second.first;
+    const uint8_t* b = batch->second.data();
     const uint64_t count = be(b, 4), size = be(b + 4, 4);
-    if (size != 16 || 8 + count * 16 != batch->second.second)
+    if (size != 16 || 8 + count * 16 != batch->second.size())
         return failed("package Tracks batch malformed");
     for (uint64_t i = 0; i < count; ++i) {
-        const Set* track = refer(b + 8 + 16 * i);
+        const HeaderSet* track = refer(b + 8 + 16 * i);
         if (!track)
             return failed("package track reference leads nowhere");
         PackageTrack t;
@@ -446,7 +476,7 @@ std::vector<PackageTrack> PackageTracks(const std::vector<uint8_t>& bytes, const
             t.rate_den = static_cast<uint32_t>(be(v + 4, 4));
         }
         const uint8_t* seq_ref = item(*track, 0x4803, 16);
-        const Set* sequence = seq_ref ? refer(seq_ref) : nullptr;
+        const HeaderSet* sequence = seq_ref ? refer(seq_ref) : nullptr;
         if (!sequence)
             return failed("track without its Sequence");
         if (const uint8_t* v = item(*sequence, 0x0201, 16))
@@ -472,25 +502,8 @@ int64_t HeaderSet::Number(uint16_t tag) const
 std::vector<HeaderSet> HeaderSets(const std::vector<uint8_t>& bytes, const MxfFile& file)
 {
     std::vector<HeaderSet> sets;
-    if (file.partitions.empty())
-        return sets;
-    const PartitionPack& header = file.partitions.front();
-    for (size_t k = header.first_klv; k < header.end_klv; ++k) {
-        const Klv& klv = file.klvs[k];
-        if (KindOf(klv.key) != KlvKind::kHeaderSet)
-            continue;
-        HeaderSet set;
-        set.key = klv.key;
-        set.offset = klv.offset;
-        const std::string e = WalkLocalSet(klv, bytes, [&](uint16_t tag, Reader item) -> std::string {
-            const uint8_t* p = item.Here();
-            set.items[tag].assign(p, p + item.Left());
-            return {};
-        });
-        if (!e.empty())
-            return {};
-        sets.push_back(std::move(set));
-    }
+    if (!ReadHeaderPartitionSets(bytes, file, sets).empty())
+        return {};
     return sets;
 }
 

@@ -146,6 +146,8 @@ struct HeaderSet {
     Key key{};
     uint64_t offset = 0;
     std::map<uint16_t, std::vector<uint8_t>> items;
+    // Every item in file order, with where its value lies.
+    std::vector<LocalItem> order;
     // The item's value read as a big-endian number of its length (at most
     // 8 bytes); -1 when the set has no such item or it is longer.
     int64_t Number(uint16_t tag) const;

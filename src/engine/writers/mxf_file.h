@@ -24,6 +24,7 @@ class CHeaderMetadata;
 class CEditUnit;
 class CIndexTable;
 class CKLVObject;
+class CPackageSet;
 class IMxfFileHost;
 class CRandomIndexPack;
 struct IndexEntry;
@@ -216,6 +217,14 @@ protected:
     // The track's essence container label in the header partition pack and,
     // once, in the essence container batch.
     void ListEssenceContainer(CBasePartition* header, const mux_track_info& track);
+    // The header metadata of a header partition; null for another partition.
+    static CHeaderMetadata* HeaderMetadataOf(CBasePartition* header);
+    // The track's material package and file package in md. The material
+    // package must be there; so must the file package when the file holds
+    // the track's essence or `file_package_needed` asks for it, else it may
+    // be null. -29 for a missing one.
+    static int FindTrackPackages(CHeaderMetadata* md, const mux_track_info& track, bool file_package_needed,
+                                 CPackageSet*& material, CPackageSet*& file);
     // The header partition carries the constant-size index segment (files
     // of constant edit-unit size, unless the profile writer indexes
     // elsewhere).

@@ -20,19 +20,9 @@
 #include "mxf/partition/index_table.h"
 #include "mxf/partition/random_index_pack.h"
 
-namespace {
-
-CHeaderMetadata* MetadataOf(CBasePartition* header)
-{
-    auto* h = dynamic_cast<CHeaderPartition*>(header);
-    return h ? h->GetHeaderMetadata() : nullptr;
-}
-
-}  // namespace
-
 int CMXFFileDCI::BuildHeaderMetadata(CBasePartition* header)
 {
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md || !context_)
         return MUX_E_NO_MEMORY;
     const uint8_t* multiple = EssenceContainerLabels::kMultipleWrappings;
@@ -47,22 +37,19 @@ int CMXFFileDCI::BuildHeaderMetadata(CBasePartition* header)
         tp->track_id = ++i;
     for (const auto& [key, tp] : tracks_) {
         mux_track_info* t = tp.get();
-        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
-        if (!mp)
-            return MUX_E_NO_MEMORY;
+        CPackageSet* mp = nullptr;
+        CPackageSet* fp = nullptr;
+        if ((rc = FindTrackPackages(md, *t, false, mp, fp)) < 0)
+            return rc;
         if (!t->in_this_file) {
             if (t->kind != MUX_TRACK_TIMECODE || !t->file_package_umid)
                 continue;
-            CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
             if (!fp)
                 return MUX_E_NO_MEMORY;
             if ((rc = mp->AddTrack(t)) < 0 || (rc = fp->AddTrack(t)) < 0)
                 return rc;
             continue;
         }
-        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
-        if (!fp)
-            return MUX_E_NO_MEMORY;
         // The elements the OP-Atom frame writer makes for the track.
         if (const EssenceKind* kind = FindEssenceKind(t->essence_type))
             t->track_number = TrackNumberOfKey(TrackElementKey(
@@ -72,11 +59,7 @@ int CMXFFileDCI::BuildHeaderMetadata(CBasePartition* header)
             return rc;
         if ((rc = fp->CreateDescriptor(t, false, true, settings_.gop)) < 0)
             return rc;
-        if (const UL* label = t->essence_container_label.get()) {
-            header->AddEssenceContainer(label->Data());
-            if (!essence_containers_->Contains(label->Data()))
-                essence_containers_->Add(label->Data());
-        }
+        ListEssenceContainer(header, *t);
     }
     if ((context_->edit_rate >> 32) == 0)
         return MUX_E_FRAME_RATE;

@@ -68,13 +68,23 @@ CAVCSubDescriptor* FindAVCSubDescriptor(CKLVObject* d)
     return dynamic_cast<CAVCSubDescriptor*>(sub);
 }
 
-CHeaderMetadata* MetadataOf(CBasePartition* header)
+}  // namespace
+
+CHeaderMetadata* CMXFFile::HeaderMetadataOf(CBasePartition* header)
 {
     auto* h = dynamic_cast<CHeaderPartition*>(header);
     return h ? h->GetHeaderMetadata() : nullptr;
 }
 
-}  // namespace
+int CMXFFile::FindTrackPackages(CHeaderMetadata* md, const mux_track_info& track, bool file_package_needed,
+                                CPackageSet*& material, CPackageSet*& file)
+{
+    material = md->FindMaterialPackage(track.material_package_umid.get());
+    file = md->FindFilePackage(track.file_package_umid.get());
+    if (!material || ((track.in_this_file || file_package_needed) && !file))
+        return MUX_E_NO_MEMORY;
+    return 0;
+}
 
 int CMXFFile::CreateRandomIndexPack()
 {
@@ -120,7 +130,7 @@ int CMXFFile::CreateHeaderPartition()
 
 int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
 {
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md || !context_)
         return MUX_E_NO_MEMORY;
     const uint32_t mode = context_->mode;
@@ -168,10 +178,10 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
     for (const auto& [key, tp] : tracks_) {
         mux_track_info* t = tp.get();
         t->track_id = ++i;
-        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
-        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
-        if (!mp || ((t->in_this_file || mode == 2) && !fp))
-            return MUX_E_NO_MEMORY;
+        CPackageSet* mp = nullptr;
+        CPackageSet* fp = nullptr;
+        if ((rc = FindTrackPackages(md, *t, mode == 2, mp, fp)) < 0)
+            return rc;
         if (!t->in_this_file) {
             if ((rc = mp->AddTrack(t)) < 0)
                 return rc;
@@ -307,7 +317,7 @@ int CMXFFile::AddReservedMetadata(CBasePartition* header)
         return MUX_E_BAD_PARAMETER;
     if (!engine_ || !context_)
         return 0;
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     const uint32_t output = context_->output_index;
     return engine_->Reservations().ForEachReservation([&](mxf_meta_record& r) -> int {
         if (r.reserved != output || r.descriptive != 0)
@@ -320,7 +330,7 @@ int CMXFFile::ApplyMetadataUpdates(CBasePartition* header)
 {
     if (!header)
         return MUX_E_BAD_PARAMETER;
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md)
         return MUX_E_NO_MEMORY;
     if (!engine_)
@@ -340,7 +350,7 @@ int CMXFFile::ApplyMetadataUpdates(CBasePartition* header)
 
 int CMXFFile::FinalizeHeaderMetadata(CBasePartition* header)
 {
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!header || !md || !context_)
         return MUX_E_NO_MEMORY;
     header->SetStatus(kPartitionOpenComplete);

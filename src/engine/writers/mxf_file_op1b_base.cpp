@@ -95,8 +95,7 @@ int CMXFFileOp1BBase::WriteFooter()
 
 int CMXFFileOp1BBase::SetTrackDurations(CBasePartition* header)
 {
-    auto* h = dynamic_cast<CHeaderPartition*>(header);
-    CHeaderMetadata* md = h ? h->GetHeaderMetadata() : nullptr;
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md)
         return MUX_E_NO_MEMORY;
     const mux_track_info* picture = nullptr;

@@ -44,12 +44,6 @@ const P2ClipKind* FindP2ClipKind(uint32_t essence_type)
     return nullptr;
 }
 
-CHeaderMetadata* MetadataOf(CBasePartition* header)
-{
-    auto* h = dynamic_cast<CHeaderPartition*>(header);
-    return h ? h->GetHeaderMetadata() : nullptr;
-}
-
 }  // namespace
 
 uint64_t CMXFFilePanasonic::OwnEditUnits() const
@@ -62,7 +56,7 @@ uint64_t CMXFFilePanasonic::OwnEditUnits() const
 
 int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
 {
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md || !context_)
         return MUX_E_NO_MEMORY;
     int rc = NumberTracksByKind();
@@ -75,17 +69,15 @@ int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
         mux_track_info* t = tp.get();
         t->track_id = ++id;
         t->half_rate_timecode_first = 1;
-        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
-        if (!mp)
-            return MUX_E_NO_MEMORY;
+        CPackageSet* mp = nullptr;
+        CPackageSet* fp = nullptr;
+        if ((rc = FindTrackPackages(md, *t, false, mp, fp)) < 0)
+            return rc;
         if (!t->in_this_file) {
             if ((rc = mp->AddTrack(t)) < 0)
                 return rc;
             continue;
         }
-        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
-        if (!fp)
-            return MUX_E_NO_MEMORY;
         const uint64_t rate = t->PackedEditRate();
         context_->edit_rate = rate;
         if (context_->clip_name_source)
@@ -131,11 +123,7 @@ int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
             return rc;
         if ((rc = fp->CreateDescriptor(t, false, false, settings_.gop)) < 0)
             return rc;
-        if (t->essence_container_label) {
-            header->AddEssenceContainer(t->essence_container_label->Data());
-            if (!essence_containers_->Contains(t->essence_container_label->Data()))
-                essence_containers_->Add(t->essence_container_label->Data());
-        }
+        ListEssenceContainer(header, *t);
     }
     return AddDMTracks(md);
 }
@@ -239,7 +227,7 @@ int CMXFFilePanasonic::WriteFooter()
 
 int CMXFFilePanasonic::FinalizeHeaderMetadata(CBasePartition* header)
 {
-    CHeaderMetadata* md = MetadataOf(header);
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!header || !md || !context_)
         return MUX_E_NO_MEMORY;
     header->SetStatus(kPartitionOpenComplete);

@@ -14,8 +14,7 @@
 
 int CMXFFilePanasonicOp1B::BuildHeaderMetadata(CBasePartition* header)
 {
-    auto* h = dynamic_cast<CHeaderPartition*>(header);
-    CHeaderMetadata* md = h ? h->GetHeaderMetadata() : nullptr;
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md || !context_)
         return MUX_E_NO_MEMORY;
     int rc = NumberTracksByKind();
@@ -36,17 +35,15 @@ int CMXFFilePanasonicOp1B::BuildHeaderMetadata(CBasePartition* header)
     }
     for (const auto& [key, tp] : tracks_) {
         mux_track_info* t = tp.get();
-        CPackageSet* mp = md->FindMaterialPackage(t->material_package_umid.get());
-        if (!mp)
-            return MUX_E_NO_MEMORY;
+        CPackageSet* mp = nullptr;
+        CPackageSet* fp = nullptr;
+        if ((rc = FindTrackPackages(md, *t, false, mp, fp)) < 0)
+            return rc;
         if (!t->in_this_file) {
             if ((rc = mp->AddTrack(t)) < 0)
                 return rc;
             continue;
         }
-        CPackageSet* fp = md->FindFilePackage(t->file_package_umid.get());
-        if (!fp)
-            return MUX_E_NO_MEMORY;
         const bool avc = IsAvcEssence(t->essence_type);
         // The TrackNumber is the key tail the P2 OP1b edit-unit writer gives
         // the track's elements: one element per content package.

@@ -87,8 +87,7 @@ int CMXFFileSony::BuildHeaderMetadata(CBasePartition* header)
         return rc;
     // Until the end, the tracks last the announced duration.
     if (user_duration_ > 0) {
-        auto* h = dynamic_cast<CHeaderPartition*>(header);
-        CHeaderMetadata* md = h ? h->GetHeaderMetadata() : nullptr;
+        CHeaderMetadata* md = HeaderMetadataOf(header);
         if (!md)
             return MUX_E_NO_MEMORY;
         for (const auto& [key, t] : tracks_) {
@@ -112,8 +111,7 @@ int CMXFFileSony::BuildHeaderMetadata(CBasePartition* header)
 
 int CMXFFileSony::FinalizeHeaderMetadata(CBasePartition* header)
 {
-    auto* h = dynamic_cast<CHeaderPartition*>(header);
-    CHeaderMetadata* md = h ? h->GetHeaderMetadata() : nullptr;
+    CHeaderMetadata* md = HeaderMetadataOf(header);
     if (!md || !context_)
         return MUX_E_NO_MEMORY;
     header->SetStatus(kPartitionOpenComplete);
