@@ -17,6 +17,16 @@ std::uint64_t RunLength(const std::uint8_t* p, std::uint64_t n, std::uint8_t b)
     std::uint64_t i = 0;
 #if defined(__SSE2__)
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    // Long runs (padding of hundreds of kilobytes) go 64 bytes a step.
+    while (i + 64 <= n) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i same = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), vb)),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), vb)));
+        if (_mm_movemask_epi8(same) != 0xFFFF)
+            break;
+        i += 64;
+    }
     while (i + 16 <= n) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vb))) & 0xFFFFu;
@@ -47,6 +57,16 @@ std::uint64_t FindPair(const std::uint8_t* p, std::uint64_t n, std::uint8_t a, s
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    // Long runs (padding of hundreds of kilobytes) go 64 bytes a step.
+    while (i + 64 <= n) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i same = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), vb)),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), vb)));
+        if (_mm_movemask_epi8(same) != 0xFFFF)
+            break;
+        i += 64;
+    }
     while (i + 16 <= n) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
