@@ -10,8 +10,28 @@ namespace SPL {
 
 namespace {
 
-// Bytes equal to b from p on, at most n; sixteen or eight at a time where
-// it can.
+#if defined(__SSE2__)
+// Steps i by sixteen while i + 16 <= n and mask(p + i), a 16-bit mask of
+// the positions sought, is empty; true with i at the first position sought.
+template <class Mask>
+bool Sweep16(const std::uint8_t* p, std::uint64_t n, std::uint64_t& i, Mask mask)
+{
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned m = mask(p + i); m != 0) {
+            i += static_cast<std::uint64_t>(__builtin_ctz(m));
+            return true;
+        }
+    }
+    return false;
+}
+
+__m128i Load16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+unsigned Mask16(__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); }
+#endif
+
+// Bytes equal to b from p on, at most n; 64, 16 or 8 at a time where it
+// can.
 std::uint64_t RunLength(const std::uint8_t* p, std::uint64_t n, std::uint8_t b)
 {
     std::uint64_t i = 0;
@@ -19,21 +39,16 @@ std::uint64_t RunLength(const std::uint8_t* p, std::uint64_t n, std::uint8_t b)
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
     // Long runs (padding of hundreds of kilobytes) go 64 bytes a step.
     while (i + 64 <= n) {
-        const auto* q = reinterpret_cast<const __m128i*>(p + i);
-        const __m128i same = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), vb)),
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), vb)));
-        if (_mm_movemask_epi8(same) != 0xFFFF)
+        const std::uint8_t* q = p + i;
+        const __m128i same =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load16(q), vb), _mm_cmpeq_epi8(Load16(q + 16), vb)),
+                          _mm_and_si128(_mm_cmpeq_epi8(Load16(q + 32), vb), _mm_cmpeq_epi8(Load16(q + 48), vb)));
+        if (Mask16(same) != 0xFFFFu)
             break;
         i += 64;
     }
-    while (i + 16 <= n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vb))) & 0xFFFFu;
-        if (differ != 0)
-            return i + static_cast<std::uint64_t>(__builtin_ctz(differ));
-        i += 16;
-    }
+    if (Sweep16(p, n, i, [vb](const std::uint8_t* q) { return ~Mask16(_mm_cmpeq_epi8(Load16(q), vb)) & 0xFFFFu; }))
+        return i;
 #endif
     const std::uint64_t pattern = 0x0101010101010101ull * b;
     while (i + 8 <= n) {
@@ -57,25 +72,10 @@ std::uint64_t FindPair(const std::uint8_t* p, std::uint64_t n, std::uint8_t a, s
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-    // Long runs (padding of hundreds of kilobytes) go 64 bytes a step.
-    while (i + 64 <= n) {
-        const auto* q = reinterpret_cast<const __m128i*>(p + i);
-        const __m128i same = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 1), vb)),
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(q + 2), vb), _mm_cmpeq_epi8(_mm_loadu_si128(q + 3), vb)));
-        if (_mm_movemask_epi8(same) != 0xFFFF)
-            break;
-        i += 64;
-    }
-    while (i + 16 <= n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const unsigned both =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb))));
-        if (both != 0)
-            return i + static_cast<std::uint64_t>(__builtin_ctz(both));
-        i += 16;
-    }
+    if (Sweep16(p, n, i, [va, vb](const std::uint8_t* q) {
+            return Mask16(_mm_and_si128(_mm_cmpeq_epi8(Load16(q), va), _mm_cmpeq_epi8(Load16(q + 1), vb)));
+        }))
+        return i;
 #endif
     for (; i < n; ++i) {
         if (p[i] == a && p[i + 1] == b)
