@@ -20,12 +20,14 @@
  *              little-endian PCM
  */
 #define _FILE_OFFSET_BITS 64
+#define _DEFAULT_SOURCE
 #define _POSIX_C_SOURCE 200809L
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -102,6 +104,12 @@ static void on_progress(void* ctx, int value, const char* format, ...)
 }
 
 /* ---- input bufstream: a file read forward ------------------------------- */
+/* A regular file is mapped read-only: request answers with a pointer into
+ * the mapping and copybytes copies once from it, so the bytes are not first
+ * copied by read() into a buffer of ours. The mapping is populated a window
+ * ahead of the position and unmapped behind it, so the memory used stays
+ * flat however long the file. Files that cannot be mapped are read with
+ * fread into a buffer. */
 typedef struct file_reader {
     bufstream bs; /* first, so that the bufstream pointer is the reader */
     FILE* file;
@@ -109,9 +117,66 @@ typedef struct file_reader {
     uint64_t remaining; /* of those, not yet read from the file */
     uint8_t* buffer;
     uint32_t capacity, start, length;
+    /* The mapping: pos is the current position in the file, end the end of
+     * the offered bytes, length counts the requested bytes from pos. */
+    int map_tried;
+    uint8_t* map;
+    uint64_t map_size, pos, end, unmapped, populated;
 } file_reader;
 
 #define READER_CHUNK 0x10000u
+#define MAP_WINDOW ((uint64_t)4 << 20)
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
+/* Maps the file on first use, from the position the file was left at (the
+ * start of a WAVE data chunk, for instance); 0 when it cannot be mapped. */
+static int reader_mapped(file_reader* r)
+{
+    struct stat st;
+    off_t at;
+    void* map;
+    if (r->map_tried)
+        return r->map != NULL;
+    r->map_tried = 1;
+    at = ftello(r->file);
+    if (r->remaining == 0 || at < 0 || fstat(fileno(r->file), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (uint64_t)st.st_size < (uint64_t)at + r->remaining || (uint64_t)st.st_size > (uint64_t)(size_t)-1)
+        return 0;
+    map = mmap(NULL, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fileno(r->file), 0);
+    if (map == MAP_FAILED)
+        return 0;
+    madvise(map, (size_t)st.st_size, MADV_SEQUENTIAL);
+    r->map = (uint8_t*)map;
+    r->map_size = (uint64_t)st.st_size;
+    r->pos = (uint64_t)at;
+    r->end = r->pos + r->remaining;
+    r->unmapped = 0;
+    r->populated = r->pos;
+    return 1;
+}
+
+/* Page tables are filled a window at a time ahead of what is asked for,
+ * instead of one fault every few pages; the pages behind the position are
+ * unmapped a window at a time. */
+static void reader_slide(file_reader* r, uint64_t wanted_end)
+{
+    const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+    uint64_t behind = r->pos & ~(page - 1);
+    if (wanted_end > r->populated) {
+        uint64_t from = r->populated & ~(page - 1);
+        uint64_t to = wanted_end + MAP_WINDOW;
+        if (to > r->map_size)
+            to = r->map_size;
+        madvise(r->map + from, (size_t)(to - from), MADV_POPULATE_READ);
+        r->populated = to;
+    }
+    if (behind - r->unmapped >= MAP_WINDOW) {
+        munmap(r->map + r->unmapped, (size_t)(behind - r->unmapped));
+        r->unmapped = behind;
+    }
+}
 
 /* Reads at most n bytes of the offered range. */
 static size_t read_file(file_reader* r, uint8_t* dest, size_t n)
@@ -133,6 +198,14 @@ static uint32_t reader_usable(bufstream* bs)
 static uint8_t* reader_request(bufstream* bs, uint32_t n)
 {
     file_reader* r = (file_reader*)bs;
+    if (reader_mapped(r)) {
+        if (n > r->end - r->pos)
+            return NULL;
+        reader_slide(r, r->pos + n);
+        if (n > r->length)
+            r->length = n;
+        return r->map + r->pos;
+    }
     if (n > r->capacity) {
         uint8_t* grown = (uint8_t*)malloc(n);
         if (!grown)
@@ -163,6 +236,13 @@ static uint32_t reader_confirm(bufstream* bs, uint32_t n)
     file_reader* r = (file_reader*)bs;
     if (n > r->length)
         n = r->length;
+    if (r->map) {
+        r->pos += n;
+        r->length -= n;
+        r->remaining = r->end - r->pos;
+        reader_slide(r, r->pos + r->length);
+        return n;
+    }
     r->start += n;
     r->length -= n;
     return n;
@@ -172,7 +252,18 @@ static uint32_t reader_confirm(bufstream* bs, uint32_t n)
 static uint32_t reader_copy(bufstream* bs, uint8_t* dest, uint32_t n)
 {
     file_reader* r = (file_reader*)bs;
-    uint32_t from_buffer = n < r->length ? n : r->length;
+    uint32_t from_buffer;
+    if (reader_mapped(r)) {
+        if (n > r->end - r->pos)
+            n = (uint32_t)(r->end - r->pos);
+        reader_slide(r, r->pos + n);
+        memcpy(dest, r->map + r->pos, n);
+        r->pos += n;
+        r->length = r->length > n ? r->length - n : 0;
+        r->remaining = r->end - r->pos;
+        return n;
+    }
+    from_buffer = n < r->length ? n : r->length;
     if (from_buffer)
         memcpy(dest, r->buffer + r->start, from_buffer);
     reader_confirm(bs, from_buffer);
@@ -206,6 +297,8 @@ static void reader_done(bufstream* bs, int32_t abort)
 static void reader_free(bufstream* bs)
 {
     file_reader* r = (file_reader*)bs;
+    if (r->map && r->map_size > r->unmapped)
+        munmap(r->map + r->unmapped, (size_t)(r->map_size - r->unmapped));
     if (r->file)
         fclose(r->file);
     free(r->buffer);

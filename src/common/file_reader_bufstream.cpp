@@ -1,12 +1,18 @@
-// File reader bufstream: buffered C I/O over a file opened for reading.
+// File reader bufstream over a file opened for reading. A regular file is
+// read through a read-only mapping: request points into it and copybytes
+// copies from it, so every byte is copied once, not first by read() into a
+// buffer and then out of it. Other files (pipes, devices, a failed mapping)
+// and byte-swapped reading go through buffered C I/O.
 #include "common/file_bufstream.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 #include "common/file_bufstream_internal.h"
+#include "common/mapped_file.h"
 
 namespace {
 
@@ -21,6 +27,7 @@ struct FileReaderState {
     uint64_t file_size;
     uint8_t carried;
     uint8_t carry;
+    CMappedFile map;
 };
 
 FileReaderState* State(bufstream* bs) { return static_cast<FileReaderState*>(bs->priv); }
@@ -101,6 +108,56 @@ uint32_t CopyBytes(bufstream* bs, uint8_t* destination, uint32_t n)
     return got;
 }
 
+// The mapped file offers a window of the buffer's size from the position,
+// as the buffer would: request and confirm reach no further than that.
+uint32_t MappedWindow(const FileReaderState* st)
+{
+    const uint64_t left = st->map.Size() - st->position;
+    return left < st->capacity ? static_cast<uint32_t>(left) : st->capacity;
+}
+
+uint32_t MappedUsableBytes(bufstream* bs)
+{
+    FileReaderState* st = State(bs);
+    return st ? MappedWindow(st) : 0;
+}
+
+uint8_t* MappedRequest(bufstream* bs, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st || n > MappedWindow(st))
+        return nullptr;
+    st->map.Advance(st->position, st->position + n);
+    return const_cast<uint8_t*>(st->map.At(st->position));
+}
+
+uint32_t MappedConfirm(bufstream* bs, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st)
+        return 0;
+    if (n > MappedWindow(st))
+        n = MappedWindow(st);
+    st->position += n;
+    st->map.Advance(st->position, st->position);
+    return n;
+}
+
+uint32_t MappedCopyBytes(bufstream* bs, uint8_t* destination, uint32_t n)
+{
+    FileReaderState* st = State(bs);
+    if (!st || (destination == nullptr && n > 0))
+        return 0;
+    const uint64_t left = st->map.Size() - st->position;
+    if (n > left)
+        n = static_cast<uint32_t>(left);
+    st->map.Advance(st->position, st->position + n);
+    if (n > 0)
+        std::memcpy(destination, st->map.At(st->position), n);
+    st->position += n;
+    return n;
+}
+
 constexpr auto FileReaderRequest = Request<ReadPlain>;
 constexpr auto FileReaderRequestSwapped = Request<ReadSwapped>;
 constexpr auto FileReaderCopyBytes = CopyBytes<ReadPlain>;
@@ -121,6 +178,16 @@ uint32_t FileReaderAuxInfo(bufstream* bs, uint32_t, uint32_t id, void* info, uin
     if (AnswerFileAuxInfo(id, info, size, st->position, st->file_size, &result))
         return result;
     if (id == AUXID_BYTE_SWAP) {
+        // Swapped bytes cannot be handed out of the mapping: reading goes on
+        // through the buffer from the position reached.
+        if (st->map.Mapped()) {
+            if (fseeko(st->file, static_cast<off_t>(st->position), SEEK_SET) != 0)
+                return kFileAuxFailed;
+            st->map.Unmap();
+            st->index = st->fill = 0;
+            bs->usable_bytes = FileReaderUsableBytes;
+            bs->confirm = FileReaderConfirm;
+        }
         bs->request = FileReaderRequestSwapped;
         bs->copybytes = FileReaderCopyBytesSwapped;
     }
@@ -135,7 +202,7 @@ void FileReaderDone(bufstream* bs, int32_t)
     if (st->file)
         std::fclose(st->file);
     std::free(st->buffer);
-    std::free(st);
+    delete st;
     bs->priv = nullptr;
 }
 
@@ -155,7 +222,7 @@ bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
     if (path == nullptr)
         return nullptr;
     auto* bs = static_cast<bufstream*>(std::calloc(1, sizeof(bufstream)));
-    auto* st = static_cast<FileReaderState*>(std::calloc(1, sizeof(FileReaderState)));
+    auto* st = new (std::nothrow) FileReaderState{};
     auto* buffer = static_cast<uint8_t*>(std::malloc(buffer_size ? buffer_size : 1));
     FILE* file = (bs && st && buffer) ? std::fopen(path, "rb") : nullptr;
     // The size comes from the file that was opened, not from the path again.
@@ -164,7 +231,7 @@ bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
         if (file)
             std::fclose(file);
         std::free(buffer);
-        std::free(st);
+        delete st;
         std::free(bs);
         return nullptr;
     }
@@ -185,5 +252,13 @@ bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
     bs->free = FileReaderFree;
     bs->user_data = nullptr;
     bs->priv = st;
+    if (st->map.Map(fileno(file)) && st->map.Size() == st->file_size) {
+        bs->usable_bytes = MappedUsableBytes;
+        bs->request = MappedRequest;
+        bs->confirm = MappedConfirm;
+        bs->copybytes = MappedCopyBytes;
+    } else {
+        st->map.Unmap();
+    }
     return bs;
 }

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -127,6 +130,115 @@ TEST_F(FileBufstream, ReaderByteSwapWhateverTheSizes)
         EXPECT_EQ(AuxU64(bs, AUXID_POSITION), 5u);
         bs->free(bs);
     }
+}
+
+// Random runs of request/confirm and copybytes over a file larger than the
+// buffer deliver the file's bytes in order, stop at its end, and keep the
+// window of the buffer's size: a request past it fails, a confirm past it
+// takes only the window.
+TEST_F(FileBufstream, ReaderPiecesToTheEnd)
+{
+    Bytes file(300007);
+    std::mt19937 rng(33);
+    for (auto& b : file)
+        b = static_cast<uint8_t>(rng());
+    WriteFile(file);
+    constexpr uint32_t kBuffer = 4096;
+    bufstream* bs = OpenFileBufstreamForRead(path_.c_str(), kBuffer);
+    ASSERT_NE(bs, nullptr);
+    Bytes got;
+    Bytes tmp(3 * kBuffer);
+    while (got.size() < file.size()) {
+        const uint32_t n = 1 + rng() % (2 * kBuffer);
+        const size_t left = file.size() - got.size();
+        if (rng() % 2) {
+            uint8_t* p = bs->request(bs, n);
+            if (n > kBuffer || n > left) {
+                EXPECT_EQ(p, nullptr) << n;
+                continue;
+            }
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(bs->usable_bytes(bs), std::min<size_t>(kBuffer, left));
+            const uint32_t take = 1 + rng() % n;
+            got.insert(got.end(), p, p + take);
+            ASSERT_EQ(bs->confirm(bs, take), take);
+        } else {
+            ASSERT_EQ(bs->copybytes(bs, tmp.data(), n), std::min<size_t>(n, left));
+            got.insert(got.end(), tmp.begin(), tmp.begin() + std::min<size_t>(n, left));
+        }
+        ASSERT_EQ(AuxU64(bs, AUXID_POSITION), got.size());
+    }
+    EXPECT_TRUE(got == file);
+    EXPECT_EQ(bs->request(bs, 1), nullptr);
+    EXPECT_EQ(bs->copybytes(bs, tmp.data(), 1), 0u);
+    EXPECT_EQ(bs->confirm(bs, 1), 0u);
+    EXPECT_EQ(bs->usable_bytes(bs), 0u);
+    bs->free(bs);
+}
+
+// Byte swapping asked for after some bytes were read pairs the bytes from
+// the position reached.
+TEST_F(FileBufstream, ReaderByteSwapFromThePosition)
+{
+    WriteFile({1, 2, 3, 4, 5, 6, 7});
+    bufstream* bs = OpenFileBufstreamForRead(path_.c_str(), 16);
+    ASSERT_NE(bs, nullptr);
+    uint8_t out[8] = {};
+    ASSERT_EQ(bs->copybytes(bs, out, 1), 1u);
+    uint8_t* p = bs->request(bs, 2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 2);
+    ASSERT_EQ(bs->confirm(bs, 1), 1u);
+    EXPECT_EQ(bs->auxinfo(bs, 0, AUXID_BYTE_SWAP, nullptr, 0), 0u);
+    p = bs->request(bs, 2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Bytes(p, p + 2), (Bytes{4, 3}));
+    bs->confirm(bs, 2);
+    EXPECT_EQ(bs->copybytes(bs, out, 8), 3u);
+    EXPECT_EQ(Bytes(out, out + 3), (Bytes{6, 5, 7}));
+    EXPECT_EQ(AuxU64(bs, AUXID_POSITION), 7u);
+    bs->free(bs);
+}
+
+// A file that cannot be mapped is read all the same: a pipe (its size is
+// unknown), and an empty file.
+TEST_F(FileBufstream, ReaderOfFilesThatAreNotMapped)
+{
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, bytes, sizeof bytes), 10);
+            close(fd);
+        }
+    });
+    bufstream* bs = OpenFileBufstreamForRead(fifo.c_str(), 4);
+    if (bs != nullptr) {
+        uint8_t* p = bs->request(bs, 3);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Bytes(p, p + 3), (Bytes{0, 1, 2}));
+        EXPECT_EQ(bs->confirm(bs, 2), 2u);
+        uint8_t out[16] = {};
+        uint32_t got = 0;
+        for (uint32_t n; (n = bs->copybytes(bs, out + got, 16 - got)) != 0;)
+            got += n;
+        EXPECT_EQ(Bytes(out, out + got), (Bytes{2, 3, 4, 5, 6, 7, 8, 9}));
+        bs->free(bs);
+    }
+    writer.join();
+    std::remove(fifo.c_str());
+    ASSERT_NE(bs, nullptr);
+
+    TempDirTest::WriteFile("", 0);
+    bs = OpenFileBufstreamForRead(path_.c_str(), 4);
+    ASSERT_NE(bs, nullptr);
+    uint8_t out[4];
+    EXPECT_EQ(bs->request(bs, 1), nullptr);
+    EXPECT_EQ(bs->copybytes(bs, out, 4), 0u);
+    EXPECT_EQ(AuxU64(bs, AUXID_TOTAL_SIZE), 0u);
+    bs->free(bs);
 }
 
 TEST_F(FileBufstream, OpenFailures)

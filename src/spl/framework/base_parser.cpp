@@ -2,16 +2,55 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace SPL {
 
 namespace {
 
-// Bytes equal to b from p on, at most n; eight at a time where it can.
+#if defined(__SSE2__)
+// Steps i by sixteen while i + 16 <= n and mask(p + i), a 16-bit mask of
+// the positions sought, is empty; true with i at the first position sought.
+template <class Mask>
+bool Sweep16(const std::uint8_t* p, std::uint64_t n, std::uint64_t& i, Mask mask)
+{
+    for (; i + 16 <= n; i += 16) {
+        if (const unsigned m = mask(p + i); m != 0) {
+            i += static_cast<std::uint64_t>(__builtin_ctz(m));
+            return true;
+        }
+    }
+    return false;
+}
+
+__m128i Load16(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+unsigned Mask16(__m128i equal) { return static_cast<unsigned>(_mm_movemask_epi8(equal)); }
+#endif
+
+// Bytes equal to b from p on, at most n; 64, 16 or 8 at a time where it
+// can.
 std::uint64_t RunLength(const std::uint8_t* p, std::uint64_t n, std::uint8_t b)
 {
-    const std::uint64_t pattern = 0x0101010101010101ull * b;
     std::uint64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    // Long runs (padding of hundreds of kilobytes) go 64 bytes a step.
+    while (i + 64 <= n) {
+        const std::uint8_t* q = p + i;
+        const __m128i same =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(Load16(q), vb), _mm_cmpeq_epi8(Load16(q + 16), vb)),
+                          _mm_and_si128(_mm_cmpeq_epi8(Load16(q + 32), vb), _mm_cmpeq_epi8(Load16(q + 48), vb)));
+        if (Mask16(same) != 0xFFFFu)
+            break;
+        i += 64;
+    }
+    if (Sweep16(p, n, i, [vb](const std::uint8_t* q) { return ~Mask16(_mm_cmpeq_epi8(Load16(q), vb)) & 0xFFFFu; }))
+        return i;
+#endif
+    const std::uint64_t pattern = 0x0101010101010101ull * b;
     while (i + 8 <= n) {
         std::uint64_t w;
         std::memcpy(&w, p + i, sizeof w);
@@ -22,6 +61,27 @@ std::uint64_t RunLength(const std::uint8_t* p, std::uint64_t n, std::uint8_t b)
     while (i < n && p[i] == b)
         ++i;
     return i;
+}
+
+// The first i below n with p[i] == a and p[i + 1] == b, or n; reads p[0]
+// to p[n]. Sixteen positions at a time where it can: in coded data a lone
+// first byte comes every few dozen bytes, a pair of them seldom.
+std::uint64_t FindPair(const std::uint8_t* p, std::uint64_t n, std::uint8_t a, std::uint8_t b)
+{
+    std::uint64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    if (Sweep16(p, n, i, [va, vb](const std::uint8_t* q) {
+            return Mask16(_mm_and_si128(_mm_cmpeq_epi8(Load16(q), va), _mm_cmpeq_epi8(Load16(q + 1), vb)));
+        }))
+        return i;
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == a && p[i + 1] == b)
+            return i;
+    }
+    return n;
 }
 
 }  // namespace
@@ -45,7 +105,17 @@ const std::uint8_t* BaseParserSimple::FindNext()
     const std::uint8_t* p = m_buffer + m_position;
     std::uint64_t r = m_position < m_length ? m_length - m_position : 0;
     while (r > len) {
-        if (m_prefilterByte >= 0 && *p != m_prefilterByte) {
+        if (m_secondByte >= 0 && (p[0] != m_prefilterByte || p[1] != m_secondByte)) {
+            // Candidates are p .. p + (r - len), the last tested below; a
+            // position whose two first bytes differ from the two prefilter
+            // bytes fails as the tests below would fail it.
+            const std::uint64_t at = FindPair(p, r - len, static_cast<std::uint8_t>(m_prefilterByte),
+                                              static_cast<std::uint8_t>(m_secondByte));
+            p += at;
+            r -= at;
+            if (r == len)
+                break;
+        } else if (m_prefilterByte >= 0 && *p != m_prefilterByte) {
             // Candidates are p .. p + (r - len); the last is tested below.
             const void* hit = std::memchr(p, m_prefilterByte, static_cast<std::size_t>(r - len));
             if (hit == nullptr) {
@@ -55,16 +125,6 @@ const std::uint8_t* BaseParserSimple::FindNext()
             }
             r -= static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - p);
             p = static_cast<const std::uint8_t*>(hit);
-        }
-        if (m_secondByte >= 0 && p[1] != m_secondByte) {
-            // Neither p nor, when the two bytes are equal, p + 1 begins a
-            // start code. The last candidate (r == len) is left to the test
-            // below, so that a failed scan stops where the byte scan does.
-            const std::uint64_t step = p[1] == m_prefilterByte || m_secondByte != m_prefilterByte ? 1 : 2;
-            const std::uint64_t n = std::min(step, r - len);
-            p += n;
-            r -= n;
-            continue;
         }
         if (m_largestThirdByte >= 0 && p[2] > m_largestThirdByte) {
             // p fails; p + 1 and p + 2 would need p[2] to equal the first
