@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "qd_mux_mxf.h"
 
 #include "../e2e/e2e_streams.h"
 
@@ -27,6 +30,59 @@ inline std::string D10(uint32_t frames)
                                  " -bf 0 -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000"
                                  " -rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -dc 10 -qmin 1"
                                  " -qmax 28 -flags +ildct+ilme -top 1 -ps 1 -aspect 4:3 -f mpeg2video");
+}
+
+// Reserves AS-11 Core (track 1), segmentation (track 2) with the given
+// parts and UK DPP (track 3) for the instance, with fixed titles and UK DPP
+// values. Returns 0, or the first failing reservation's result.
+inline int ReserveFrameworks(mux_instance* inst, const char* shim, std::vector<as11_segment> parts)
+{
+    as11_core_meta_info core{};
+    core.as11_series_title = "Series One";
+    core.as11_programme_title = "The Programme";
+    core.as11_episode_title_number = "7";
+    core.as11_shim_name = shim;
+    core.as11_audio_track_layout = 3;
+    core.as11_primary_audio_language = "eng";
+    core.as11_shim_version_minor = 1;
+    core.as11_shim_version_major = 1;
+    mxf_reserve_meta_info r{};
+    r.track_id = 1;
+    r.type = MXF_META_AS11_CORE;
+    r.size = sizeof core;
+    r.data = &core;
+    if (int rc = mxfMuxReserveMetadata(inst, &r); rc != 0)
+        return rc;
+    descriptive_meta_info segments{};
+    segments.entry_count = static_cast<uint32_t>(parts.size());
+    segments.entry_size = sizeof(as11_segment);
+    segments.entries = parts.data();
+    r.track_id = 2;
+    r.type = MXF_META_AS11_SEGMENTS;
+    r.size = sizeof segments;
+    r.data = &segments;
+    if (int rc = mxfMuxReserveMetadata(inst, &r); rc != 0)
+        return rc;
+    ukdpp_meta_info dpp{};
+    dpp.ukdpp_production_number = "PN/123";
+    dpp.ukdpp_synopsis = "A synopsis";
+    dpp.ukdpp_originator = "Originator";
+    dpp.ukdpp_copyright_year = 2024;
+    dpp.ukdpp_product_placement = 0xFF;
+    dpp.ukdpp_pse_pass = 2;
+    dpp.ukdpp_secondary_audio_language = "zxx";
+    dpp.ukdpp_tertiary_audio_language = "zxx";
+    dpp.ukdpp_signing_present = 1;
+    dpp.ukdpp_textless_elements_exist = 0xFF;
+    dpp.ukdpp_programme_has_text = 0xFF;
+    dpp.ukdpp_contact_email = "contact@example.org";
+    dpp.ukdpp_contact_telephone_number = "+44 20 0000";
+    dpp.ukdpp_completion_date = {2024, 5, 17, 12, 30, 15, 2};
+    r.track_id = 3;
+    r.type = MXF_META_UKDPP;
+    r.size = sizeof dpp;
+    r.data = &dpp;
+    return mxfMuxReserveMetadata(inst, &r);
 }
 
 }  // namespace as11

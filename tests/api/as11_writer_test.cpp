@@ -35,56 +35,6 @@ std::string Scratch(const char* name)
     return "/tmp/qd_as11_" + std::to_string(getpid()) + "_" + name;
 }
 
-// Reserves AS-11 Core, segmentation and UK DPP for the instance.
-void ReserveFrameworks(mux_instance* inst, const char* shim)
-{
-    as11_core_meta_info core{};
-    core.as11_series_title = "Series One";
-    core.as11_programme_title = "The Programme";
-    core.as11_episode_title_number = "7";
-    core.as11_shim_name = shim;
-    core.as11_audio_track_layout = 3;
-    core.as11_primary_audio_language = "eng";
-    core.as11_shim_version_minor = 1;
-    core.as11_shim_version_major = 1;
-    mxf_reserve_meta_info r{};
-    r.track_id = 1;
-    r.type = MXF_META_AS11_CORE;
-    r.size = sizeof core;
-    r.data = &core;
-    ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
-    as11_segment parts[1] = {{1, 1, 0, 3}};
-    descriptive_meta_info segments{};
-    segments.entry_count = 1;
-    segments.entry_size = sizeof(as11_segment);
-    segments.entries = parts;
-    r.track_id = 2;
-    r.type = MXF_META_AS11_SEGMENTS;
-    r.size = sizeof segments;
-    r.data = &segments;
-    ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
-    ukdpp_meta_info dpp{};
-    dpp.ukdpp_production_number = "PN/123";
-    dpp.ukdpp_synopsis = "A synopsis";
-    dpp.ukdpp_originator = "Originator";
-    dpp.ukdpp_copyright_year = 2024;
-    dpp.ukdpp_product_placement = 0xFF;
-    dpp.ukdpp_pse_pass = 2;
-    dpp.ukdpp_secondary_audio_language = "zxx";
-    dpp.ukdpp_tertiary_audio_language = "zxx";
-    dpp.ukdpp_signing_present = 1;
-    dpp.ukdpp_textless_elements_exist = 0xFF;
-    dpp.ukdpp_programme_has_text = 0xFF;
-    dpp.ukdpp_contact_email = "contact@example.org";
-    dpp.ukdpp_contact_telephone_number = "+44 20 0000";
-    dpp.ukdpp_completion_date = {2024, 5, 17, 12, 30, 15, 2};
-    r.track_id = 3;
-    r.type = MXF_META_UKDPP;
-    r.size = sizeof dpp;
-    r.data = &dpp;
-    ASSERT_EQ(mxfMuxReserveMetadata(inst, &r), 0) << g_errors;
-}
-
 struct As11Run {
     int mux = -1, done = -1;
     Bytes bytes;
@@ -133,8 +83,11 @@ As11Run MuxAs11(const As11Job& job)
     mux_instance* inst = mxfMuxNew(&callbacks, nullptr, &settings);
     if (!inst)
         return run;
-    if (job.shim)
-        ReserveFrameworks(inst, job.shim);
+    if (job.shim && as11::ReserveFrameworks(inst, job.shim, {{1, 1, 0, 3}}) != 0) {
+        ADD_FAILURE() << "reservations refused: " << g_errors;
+        mxfMuxFree(inst);
+        return run;
+    }
     if (job.reserve)
         job.reserve(inst);
     std::vector<bufstream*> audio;

@@ -76,6 +76,19 @@ CHeaderMetadata* CMXFFile::HeaderMetadataOf(CBasePartition* header)
     return h ? h->GetHeaderMetadata() : nullptr;
 }
 
+int CMXFFile::OpenClipElement(uint32_t tail)
+{
+    if (clip_)
+        return 0;
+    uint8_t key[16];
+    ElementKey(tail, key);
+    clip_.reset(new (std::nothrow) CKLVObject(key, nullptr));
+    if (!clip_)
+        return MUX_E_NO_MEMORY;
+    clip_->SetValueLength(kMuxClipUnknownLength);
+    return 0;
+}
+
 int CMXFFile::FindTrackPackages(CHeaderMetadata* md, const mux_track_info& track, bool file_package_needed,
                                 CPackageSet*& material, CPackageSet*& file)
 {
@@ -250,14 +263,8 @@ int CMXFFile::BuildHeaderMetadata(CBasePartition* header)
             if (has_size)
                 cbr->SetEditUnitByteCount(cbr_size);
         }
-        if (clip && clip_tail && !clip_) {
-            uint8_t clip_key[16];
-            ElementKey(clip_tail, clip_key);
-            clip_.reset(new (std::nothrow) CKLVObject(clip_key, nullptr));
-            if (!clip_)
-                return MUX_E_NO_MEMORY;
-            clip_->SetValueLength(kMuxClipUnknownLength);
-        }
+        if (clip && clip_tail && (rc = OpenClipElement(clip_tail)) < 0)
+            return rc;
         if ((rc = mp->AddTrack(t)) < 0 || (rc = fp->AddTrack(t)) < 0)
             return rc;
         if ((rc = fp->CreateDescriptor(t, context_->multiple_essence_containers != 0, true,

@@ -108,16 +108,8 @@ int CMXFFilePanasonic::BuildHeaderMetadata(CBasePartition* header)
             first->SetEditUnitByteCount(size);
             last_edit_unit_size_ = size;
             t->track_number = kind->tail;
-            if (!clip_) {
-                uint8_t clip_key[16];
-                std::memcpy(clip_key, kEssenceElementKeyPrefix, sizeof kEssenceElementKeyPrefix);
-                for (int b = 0; b < 4; ++b)
-                    clip_key[12 + b] = static_cast<uint8_t>(kind->tail >> (24 - 8 * b));
-                clip_.reset(new (std::nothrow) CKLVObject(clip_key, nullptr));
-                if (!clip_)
-                    return MUX_E_NO_MEMORY;
-                clip_->SetValueLength(kMuxClipUnknownLength);
-            }
+            if ((rc = OpenClipElement(kind->tail)) < 0)
+                return rc;
         }
         if ((rc = mp->AddTrack(t)) < 0 || (rc = fp->AddTrack(t)) < 0)
             return rc;
