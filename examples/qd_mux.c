@@ -23,11 +23,13 @@
 #define _DEFAULT_SOURCE
 #define _POSIX_C_SOURCE 200809L
 #include <errno.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -330,14 +332,68 @@ static file_reader* open_reader(const char* path)
 }
 
 /* ---- output bufstream: a file appended to, with positioned writes ------- */
+/* The library hands over a content package as several pieces: keys,
+ * lengths and small items from a buffer of its own, payloads by pointer.
+ * Small pieces are gathered here, and each payload goes to the file in one
+ * writev together with the pieces gathered before it, so a package costs
+ * about one system call per payload and no payload is copied here. */
+#define WRITER_GATHER 0x10000u
+#define WRITER_DIRECT 0x1000u /* pieces this large are written by pointer */
+
 typedef struct file_writer {
     bufstream bs;
-    FILE* file;
+    int fd;
     const char* path;
     uint64_t appended;
     int failed;
     int rewrites;
+    uint32_t gathered;
+    uint8_t gather[WRITER_GATHER];
 } file_writer;
+
+/* Writes every byte of the pieces, however the system divides the writes. */
+static int write_all(int fd, struct iovec* v, int count)
+{
+    while (count > 0) {
+        ssize_t put = writev(fd, v, count);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        while (count > 0 && (size_t)put >= v->iov_len) {
+            put -= (ssize_t)v->iov_len;
+            ++v;
+            --count;
+        }
+        if (count > 0) {
+            v->iov_base = (uint8_t*)v->iov_base + put;
+            v->iov_len -= (size_t)put;
+        }
+    }
+    return 0;
+}
+
+/* Writes the gathered bytes, followed by n bytes at src when given. */
+static int writer_flush(file_writer* w, const uint8_t* src, uint32_t n)
+{
+    struct iovec v[2];
+    int count = 0;
+    if (w->gathered) {
+        v[count].iov_base = w->gather;
+        v[count++].iov_len = w->gathered;
+    }
+    if (n) {
+        v[count].iov_base = (void*)src;
+        v[count++].iov_len = n;
+    }
+    w->gathered = 0;
+    if (w->failed || write_all(w->fd, v, count) != 0) {
+        w->failed = 1;
+        return -1;
+    }
+    return 0;
+}
 
 static uint32_t writer_usable(bufstream* bs)
 {
@@ -348,11 +404,18 @@ static uint32_t writer_usable(bufstream* bs)
 static uint32_t writer_copy(bufstream* bs, uint8_t* src, uint32_t n)
 {
     file_writer* w = (file_writer*)bs;
-    size_t put = fwrite(src, 1, n, w->file);
-    w->appended += put;
-    if (put != n)
-        w->failed = 1;
-    return (uint32_t)put;
+    if (w->failed)
+        return 0;
+    if (n < WRITER_DIRECT) {
+        if (w->gathered + n > WRITER_GATHER && writer_flush(w, NULL, 0) != 0)
+            return 0;
+        memcpy(w->gather + w->gathered, src, n);
+        w->gathered += n;
+    } else if (writer_flush(w, src, n) != 0) {
+        return 0;
+    }
+    w->appended += n;
+    return n;
 }
 
 static uint32_t writer_chunk(bufstream* bs)
@@ -362,7 +425,8 @@ static uint32_t writer_chunk(bufstream* bs)
 }
 
 /* The library rewrites partition packs and lengths at absolute offsets and
- * keeps appending afterwards: write there, then return to the end. */
+ * keeps appending afterwards: the gathered bytes go out first, then the
+ * rewrite goes there without moving the end the appends continue at. */
 static uint32_t writer_auxinfo(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
 {
     file_writer* w = (file_writer*)bs;
@@ -372,7 +436,7 @@ static uint32_t writer_auxinfo(bufstream* bs, uint32_t arg, uint32_t id, void* i
         if (!info || size < sizeof pw)
             return 1;
         memcpy(&pw, info, sizeof pw);
-        if (fflush(w->file) != 0 || pwrite(fileno(w->file), pw.data, pw.size, (off_t)pw.offset) != (ssize_t)pw.size) {
+        if (writer_flush(w, NULL, 0) != 0 || pwrite(w->fd, pw.data, pw.size, (off_t)pw.offset) != (ssize_t)pw.size) {
             w->failed = 1;
             return 1;
         }
@@ -382,20 +446,26 @@ static uint32_t writer_auxinfo(bufstream* bs, uint32_t arg, uint32_t id, void* i
     return 0; /* AUXID_SAMPLE_INFO, AUXID_SAMPLE_END: nothing to do */
 }
 
+static void writer_close(file_writer* w)
+{
+    if (w->fd < 0)
+        return;
+    writer_flush(w, NULL, 0);
+    if (close(w->fd) != 0)
+        w->failed = 1;
+    w->fd = -1;
+}
+
 static void writer_done(bufstream* bs, int32_t abort)
 {
-    file_writer* w = (file_writer*)bs;
     (void)abort;
-    if (w->file && fclose(w->file) != 0)
-        w->failed = 1;
-    w->file = NULL;
+    writer_close((file_writer*)bs);
 }
 
 static void writer_free(bufstream* bs)
 {
     file_writer* w = (file_writer*)bs;
-    if (w->file)
-        fclose(w->file);
+    writer_close(w);
     free(w);
 }
 
@@ -404,8 +474,8 @@ static file_writer* open_writer(const char* path)
     file_writer* w = (file_writer*)calloc(1, sizeof *w);
     if (!w)
         return NULL;
-    w->file = fopen(path, "wb");
-    if (!w->file) {
+    w->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (w->fd < 0) {
         fprintf(stderr, "error: cannot create %s: %s\n", path, strerror(errno));
         free(w);
         return NULL;

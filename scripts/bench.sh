@@ -6,6 +6,9 @@
 # and cpu times, MB/s of output, peak RSS and the ratios ours/ffmpeg and
 # ours/cp. It checks nothing.
 #   scripts/bench.sh [SECONDS] [ROUNDS]      (defaults 60 and 7)
+# Every command runs on one core (the last one, or BENCH_CPU=N), so that
+# ffmpeg's reading threads weigh as what they cost, not as spare cores;
+# BENCH_CPU=none lets every command use all cores.
 #
 # Memory: `scripts/bench.sh memory [SHORT] [LONG] [ROUNDS]` (defaults 60,
 # 300 and 3) muxes DV25 with 8 channels of 24-bit PCM of both durations and
@@ -58,6 +61,10 @@ mkdir -p "$cache"
   cmake --build build -j"$(nproc)" >/dev/null
 }
 
+cpu=${BENCH_CPU:-$(($(nproc) - 1))}
+pin=()
+[ "$cpu" = none ] || pin=(taskset -c "$cpu")
+
 ff() { ffmpeg -nostdin -v error -y "$@"; }
 make_input() { # NAME EXT ffmpeg-video-arguments...
   local name=$1 ext=$2
@@ -76,12 +83,13 @@ make_input dnxhd185 dnxhd -c:v dnxhd -b:v 185M -pix_fmt yuv422p -flags +ildct -f
 timed() {
   local t
   t=$(mktemp)
-  /usr/bin/time -f "%e %U %S %M" -o "$t" "$@" >/dev/null 2>&1 || true
+  /usr/bin/time -f "%e %U %S %M" -o "$t" "${pin[@]}" "$@" >/dev/null 2>&1 || true
   awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$t"
   rm -f "$t"
 }
 median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "n/a"; else print a[int((NR + 1) / 2)]}'; }
 
+echo "cores: ${cpu/none/all}"
 printf "%-16s %10s %10s %8s %9s %10s %10s %12s %12s\n" input ours_wall ours_cpu "MB/s" rss_MiB ffmpeg cp ours/ffmpeg ours/cp
 for input in mpeg2_422p_50M.m2v avci100.h264 dv25.dv dnxhd185.dnxhd; do
   name=${input%.*}

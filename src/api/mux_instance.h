@@ -43,6 +43,7 @@ struct mux_instance {
     uint8_t streams_ended;
     uint32_t interleave_waiters;         // queue processors waiting for the interleave event
     uint32_t interleave_waits;           // waits begun on the interleave event, in all
+    uint32_t pacing_sleeps;              // pauses of an input waiting for the others' first data
     OsEventHandle interleave_event;      // manual reset
 
     uint8_t streamed_output;             // an output was added as a stream (every output is finished alike)

@@ -60,8 +60,13 @@ void ParseAndDrain(mux_input* in, bool full)
 bool FollowUp(mux_input* in)
 {
     if (!LoadShared(in->owner->all_inputs_detected)) {
-        if (!CurrentPipelineTuning().no_pacing_sleeps)
+        // The pause gives pushing threads time to bring the other inputs'
+        // first bytes. The other pulled inputs are fed by this same thread
+        // once this one returns, so a pulled input does not pause.
+        if (!in->pulled && !CurrentPipelineTuning().no_pacing_sleeps) {
+            ++in->owner->pacing_sleeps;
             OsSleep(10);
+        }
         return true;
     }
     if (!in->set_up && !TryDetect(in))

@@ -1,8 +1,8 @@
 // Inputs that mxfMux pulls share its passes by time: a PCM input whose
 // pieces carry several frames while the video's carry a fraction of one
 // never runs ahead of the video by more than the queue limit, no pulled
-// input waits on the interleave event (only a host thread could set it),
-// and the file is the same as when the pieces are cut to one frame of each.
+// input waits on the interleave event (only a host thread could set it) or
+// pauses for the other inputs' first data (this thread brings it), and the file is the same as when the pieces are cut to one frame of each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +51,7 @@ uint32_t NotingCopy(bufstream* bs, uint8_t* p, uint32_t n)
 struct PulledRun {
     int mux = -1;
     uint32_t interleave_waits = 0;
+    uint32_t pacing_sleeps = 0;
     long lead = 0;
     Bytes file;
     std::vector<std::string> errors;
@@ -75,7 +76,10 @@ PulledRun MuxPulled(FixedSources& sources, const Bytes& video, const Bytes& audi
         g_lead = Lead{&v, &a, 0};
     };
     PulledRun run;
-    job.after_mux = [&](mux_instance* inst, int) { run.interleave_waits = inst->interleave_waits; };
+    job.after_mux = [&](mux_instance* inst, int) {
+        run.interleave_waits = inst->interleave_waits;
+        run.pacing_sleeps = inst->pacing_sleeps;
+    };
     MemoryMuxRun mux = MuxInMemory(job);
     run.errors = std::move(mux.messages.errors);
     if (!mux.instance)
@@ -114,6 +118,9 @@ TEST(PulledInterleave, PassesAreSharedByTimeAndTheFileStaysTheSame)
     EXPECT_EQ(uneven.mux, 0) << (uneven.errors.empty() ? "" : uneven.errors[0]);
     EXPECT_EQ(even.mux, 0);
     EXPECT_EQ(uneven.interleave_waits, 0u);
+    // With the normal pacing: the inputs' first data all comes from this
+    // thread, so none of them pauses for the others.
+    EXPECT_EQ(even.pacing_sleeps, 0u);
     EXPECT_LE(uneven.lead, static_cast<long>(kQueueLimit));
     EXPECT_LE(even.lead, 2);
     std::printf("[ info ] largest lead of one input over the other: %ld frames (queue limit %u)\n", uneven.lead,
