@@ -26,6 +26,7 @@ struct FileReaderState {
     uint32_t chunk_size;
     uint64_t position;
     uint64_t file_size;
+    bool size_known;  // a regular file; a pipe's size is unknown
     uint8_t carried;
     uint8_t carry;
     CMappedFile map;
@@ -216,6 +217,8 @@ uint32_t FileReaderAuxInfo(bufstream* bs, uint32_t, uint32_t id, void* info, uin
     if (!st)
         return 0;
     uint32_t result = 0;
+    if (id == AUXID_TOTAL_SIZE && !st->size_known)
+        return kFileAuxFailed;
     if (AnswerFileAuxInfo(id, info, size, st->position, st->file_size, &result))
         return result;
     if (id == AUXID_BYTE_SWAP) {
@@ -277,6 +280,7 @@ bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size, uint
     st->capacity = buffer_size;
     st->chunk_size = buffer_size;
     st->file_size = static_cast<uint64_t>(info.st_size);
+    st->size_known = S_ISREG(info.st_mode);
 
     bs->usable_bytes = FileReaderUsableBytes;
     bs->request = FileReaderRequest;

@@ -217,6 +217,9 @@ TEST_F(FileBufstream, ReaderOfFilesThatAreNotMapped)
     });
     bufstream* bs = OpenFileBufstreamForRead(fifo.c_str(), 4);
     if (bs != nullptr) {
+        uint32_t answer = 0;
+        AuxU64(bs, AUXID_TOTAL_SIZE, &answer);
+        EXPECT_NE(answer, 0u) << "a pipe's size is unknown, not 0";
         uint8_t* p = bs->request(bs, 3);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(Bytes(p, p + 3), (Bytes{0, 1, 2}));
