@@ -507,15 +507,15 @@ static int read_wav_header(file_reader* r, const char* path, wav_info* info)
     int rf64, have_fmt = 0;
     size_t got = fread(head, 1, 12, r->file);
 
-    if (got != 12 || memcmp(head + 8, "WAVE", 4) != 0 || (memcmp(head, "RIFF", 4) != 0 && memcmp(head, "RF64", 4) != 0)) {
+    if (got != 12 || memcmp(head + 8, "WAVE", 4) != 0 ||
+        (memcmp(head, "RIFF", 4) != 0 && memcmp(head, "RF64", 4) != 0)) {
         if (reader_unread(r, head, got))
             return 1;
         fprintf(stderr, "error: cannot read %s: %s\n", path, strerror(errno));
         return -1;
     }
     if (!r->regular) {
-        fprintf(stderr, "error: %s: a WAVE file is read from a regular file only; give a pipe as pcm:FILE:CHANNELS:BITS\n",
-                path);
+        fprintf(stderr, "error: %s: a WAVE file is read from a regular file only, not from a pipe\n", path);
         return -1;
     }
     rf64 = memcmp(head, "RF64", 4) == 0;
