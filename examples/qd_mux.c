@@ -111,11 +111,16 @@ static void on_progress(void* ctx, int value, const char* format, ...)
  * copied by read() into a buffer of ours. The mapping is populated a window
  * ahead of the position and unmapped behind it, so the memory used stays
  * flat however long the file. Files that cannot be mapped are read with
- * fread into a buffer. */
+ * fread into a buffer; so is the rest of a mapped file that another program
+ * cuts shorter while it is read (touching mapped pages past its new end
+ * would raise SIGBUS). A pipe or device is read to its end, its size
+ * unknown. */
 typedef struct file_reader {
     bufstream bs; /* first, so that the bufstream pointer is the reader */
     FILE* file;
-    uint64_t size;      /* bytes the library is offered */
+    int regular;        /* a regular file: its size is known, it can be mapped */
+    int to_eof;         /* read to the end of the file, not `remaining` bytes */
+    uint64_t size;      /* bytes the library is offered (a regular file) */
     uint64_t remaining; /* of those, not yet read from the file */
     uint8_t* buffer;
     uint32_t capacity, start, length;
@@ -142,6 +147,8 @@ static int reader_mapped(file_reader* r)
     if (r->map_tried)
         return r->map != NULL;
     r->map_tried = 1;
+    if (!r->regular)
+        return 0;
     at = ftello(r->file);
     if (r->remaining == 0 || at < 0 || fstat(fileno(r->file), &st) != 0 || !S_ISREG(st.st_mode) ||
         (uint64_t)st.st_size < (uint64_t)at + r->remaining || (uint64_t)st.st_size > (uint64_t)(size_t)-1)
@@ -159,35 +166,67 @@ static int reader_mapped(file_reader* r)
     return 1;
 }
 
+static void reader_unmap(file_reader* r)
+{
+    if (r->map && r->map_size > r->unmapped)
+        munmap(r->map + r->unmapped, (size_t)(r->map_size - r->unmapped));
+    r->map = NULL;
+}
+
+/* The file has become shorter than the window about to be read: the rest
+ * is read with fread from the position, which gives the short read or the
+ * end the file now has. The bytes requested from the mapping are given up
+ * with it, as they may no longer be there. */
+static void reader_leave_map(file_reader* r)
+{
+    reader_unmap(r);
+    r->start = r->length = 0;
+    r->remaining = fseeko(r->file, (off_t)r->pos, SEEK_SET) == 0 ? r->end - r->pos : 0;
+}
+
 /* Page tables are filled a window at a time ahead of what is asked for,
  * instead of one fault every few pages; the pages behind the position are
- * unmapped a window at a time. */
-static void reader_slide(file_reader* r, uint64_t wanted_end)
+ * unmapped a window at a time. Before a window is filled the file's size
+ * is checked: 0 (and the mapping left) when the file has been cut shorter
+ * than the window. */
+static int reader_slide(file_reader* r, uint64_t wanted_end)
 {
     const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
     uint64_t behind = r->pos & ~(page - 1);
     if (wanted_end > r->populated) {
         uint64_t from = r->populated & ~(page - 1);
         uint64_t to = wanted_end + MAP_WINDOW;
+        struct stat st;
         if (to > r->map_size)
             to = r->map_size;
-        madvise(r->map + from, (size_t)(to - from), MADV_POPULATE_READ);
+        /* A truncation after this check, while the window is read, still
+         * raises SIGBUS: that race is accepted, as only a signal handler
+         * would close it. MADV_POPULATE_READ fails with EFAULT for pages
+         * past the end of the file (and with EINVAL on kernels without it,
+         * where the pages come in by faults). */
+        if (fstat(fileno(r->file), &st) != 0 || (uint64_t)st.st_size < to ||
+            (madvise(r->map + from, (size_t)(to - from), MADV_POPULATE_READ) != 0 && errno == EFAULT)) {
+            reader_leave_map(r);
+            return 0;
+        }
         r->populated = to;
     }
     if (behind - r->unmapped >= MAP_WINDOW) {
         munmap(r->map + r->unmapped, (size_t)(behind - r->unmapped));
         r->unmapped = behind;
     }
+    return 1;
 }
 
 /* Reads at most n bytes of the offered range. */
 static size_t read_file(file_reader* r, uint8_t* dest, size_t n)
 {
     size_t got;
-    if (n > r->remaining)
+    if (!r->to_eof && n > r->remaining)
         n = (size_t)r->remaining;
     got = n ? fread(dest, 1, n, r->file) : 0;
-    r->remaining -= got;
+    if (!r->to_eof)
+        r->remaining -= got;
     return got;
 }
 
@@ -203,10 +242,11 @@ static uint8_t* reader_request(bufstream* bs, uint32_t n)
     if (reader_mapped(r)) {
         if (n > r->end - r->pos)
             return NULL;
-        reader_slide(r, r->pos + n);
-        if (n > r->length)
-            r->length = n;
-        return r->map + r->pos;
+        if (reader_slide(r, r->pos + n)) {
+            if (n > r->length)
+                r->length = n;
+            return r->map + r->pos;
+        }
     }
     if (n > r->capacity) {
         uint8_t* grown = (uint8_t*)malloc(n);
@@ -242,7 +282,7 @@ static uint32_t reader_confirm(bufstream* bs, uint32_t n)
         r->pos += n;
         r->length -= n;
         r->remaining = r->end - r->pos;
-        reader_slide(r, r->pos + r->length);
+        (void)reader_slide(r, r->pos + r->length);
         return n;
     }
     r->start += n;
@@ -258,12 +298,13 @@ static uint32_t reader_copy(bufstream* bs, uint8_t* dest, uint32_t n)
     if (reader_mapped(r)) {
         if (n > r->end - r->pos)
             n = (uint32_t)(r->end - r->pos);
-        reader_slide(r, r->pos + n);
-        memcpy(dest, r->map + r->pos, n);
-        r->pos += n;
-        r->length = r->length > n ? r->length - n : 0;
-        r->remaining = r->end - r->pos;
-        return n;
+        if (reader_slide(r, r->pos + n)) {
+            memcpy(dest, r->map + r->pos, n);
+            r->pos += n;
+            r->length = r->length > n ? r->length - n : 0;
+            r->remaining = r->end - r->pos;
+            return n;
+        }
     }
     from_buffer = n < r->length ? n : r->length;
     if (from_buffer)
@@ -280,10 +321,12 @@ static uint32_t reader_chunk(bufstream* bs)
     return READER_CHUNK;
 }
 
+/* The total size of a pipe is unknown: asked for it, the reader answers
+ * non-zero, as for any id it does not know. */
 static uint32_t reader_auxinfo(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size)
 {
     (void)arg;
-    if (id == AUXID_TOTAL_SIZE && info && size == sizeof(uint64_t)) {
+    if (id == AUXID_TOTAL_SIZE && info && size == sizeof(uint64_t) && ((file_reader*)bs)->regular) {
         memcpy(info, &((file_reader*)bs)->size, sizeof(uint64_t));
         return 0;
     }
@@ -299,12 +342,30 @@ static void reader_done(bufstream* bs, int32_t abort)
 static void reader_free(bufstream* bs)
 {
     file_reader* r = (file_reader*)bs;
-    if (r->map && r->map_size > r->unmapped)
-        munmap(r->map + r->unmapped, (size_t)(r->map_size - r->unmapped));
+    reader_unmap(r);
     if (r->file)
         fclose(r->file);
     free(r->buffer);
     free(r);
+}
+
+/* Gives back the n bytes read from the start of the file to see what it
+ * holds: a regular file is put back at its start, the bytes of a pipe are
+ * kept as the first ones to be delivered. 0 when that fails. */
+static int reader_unread(file_reader* r, const uint8_t* bytes, size_t n)
+{
+    if (r->regular)
+        return fseeko(r->file, 0, SEEK_SET) == 0;
+    if (n == 0)
+        return 1;
+    r->buffer = (uint8_t*)malloc(READER_CHUNK);
+    if (!r->buffer)
+        return 0;
+    memcpy(r->buffer, bytes, n);
+    r->capacity = READER_CHUNK;
+    r->start = 0;
+    r->length = (uint32_t)n;
+    return 1;
 }
 
 static file_reader* open_reader(const char* path)
@@ -319,7 +380,9 @@ static file_reader* open_reader(const char* path)
         reader_free(&r->bs);
         return NULL;
     }
-    r->size = r->remaining = (uint64_t)st.st_size;
+    r->regular = S_ISREG(st.st_mode);
+    r->to_eof = !r->regular;
+    r->size = r->remaining = r->regular ? (uint64_t)st.st_size : 0;
     r->bs.usable_bytes = reader_usable;
     r->bs.request = reader_request;
     r->bs.confirm = reader_confirm;
@@ -512,11 +575,18 @@ static int read_wav_header(file_reader* r, const char* path, wav_info* info)
     uint8_t head[12], chunk[8], fmt[40];
     uint64_t pos = 12, rf64_data_size = 0;
     int rf64, have_fmt = 0;
+    size_t got = fread(head, 1, 12, r->file);
 
-    if (fread(head, 1, 12, r->file) != 12 || memcmp(head + 8, "WAVE", 4) != 0 ||
+    if (got != 12 || memcmp(head + 8, "WAVE", 4) != 0 ||
         (memcmp(head, "RIFF", 4) != 0 && memcmp(head, "RF64", 4) != 0)) {
-        rewind(r->file);
-        return 1;
+        if (reader_unread(r, head, got))
+            return 1;
+        fprintf(stderr, "error: cannot read %s: %s\n", path, strerror(errno));
+        return -1;
+    }
+    if (!r->regular) {
+        fprintf(stderr, "error: %s: a WAVE file is read from a regular file only, not from a pipe\n", path);
+        return -1;
     }
     rf64 = memcmp(head, "RF64", 4) == 0;
     memset(info, 0, sizeof *info);

@@ -1,5 +1,6 @@
 // The six exports that add inputs and outputs to an instance.
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "api/file_names.h"
@@ -104,13 +105,17 @@ int AddInput(mux_instance* inst, const char* name, bufstream* bs, bool pulled, c
     in->pulled = pulled ? 1 : 0;
 
     if (pulled) {
-        // The bytes to pull come from the bufstream's own answer. A host
-        // bufstream that does not answer, or answers 0, would pass for an
-        // empty input: refuse it. A file of 0 bytes is a true answer and
+        // The bytes to pull come from the bufstream's own answer. One that
+        // does not know its size (a pipe) is pulled until it runs dry, which
+        // usable_bytes tells. A host bufstream that answers 0 would pass for
+        // an empty input: refuse it. A file of 0 bytes is a true answer and
         // ends as an input without data.
         uint64_t total = 0;
         const uint32_t answer = bs->auxinfo ? bs->auxinfo(bs, 0, AUXID_TOTAL_SIZE, &total, sizeof total) : 1;
-        if (answer != 0 || (total == 0 && in->user_bufstream)) {
+        if (answer != 0 && bs->usable_bytes) {
+            in->to_end = 1;
+            total = UINT64_MAX;
+        } else if (answer != 0 || (total == 0 && in->user_bufstream)) {
             inst->callbacks.error_hook(inst->callbacks.context,
                                        answer != 0 ? "Input bufstream did not report its total size (answer %u)"
                                                    : "Input bufstream reports a total size of 0 bytes",

@@ -59,6 +59,7 @@ struct mux_input {
     uint32_t (*host_auxinfo)(bufstream* bs, uint32_t arg, uint32_t id, void* info, uint32_t size);
     void* host_user_data;
     uint8_t pulled;             // mxfMux pulls the bytes (file and file-bufstream inputs)
+    uint8_t to_end;             // pulled input of unknown size (a pipe): pulled until it runs dry
     // The engine has the stream (atomic: read by any thread that releases
     // the throttle waiters).
     uint8_t registered;

@@ -208,8 +208,14 @@ int PullInput(mux_instance* inst, mux_input* in)
         }
         return in->bytes_left == 0 && in->pending_bytes == 0 ? kPullLastPiece : 0;
     }
-    const bool last = in->bytes_left <= in->chunk_size;
-    const uint32_t piece = static_cast<uint32_t>(last ? in->bytes_left : in->chunk_size);
+    bool last = in->bytes_left <= in->chunk_size;
+    uint32_t piece = static_cast<uint32_t>(last ? in->bytes_left : in->chunk_size);
+    // An input of unknown size gives a short piece, or none, only at its end.
+    if (in->to_end && !in->bs->request(in->bs, piece)) {
+        const uint32_t usable = in->bs->usable_bytes(in->bs);
+        piece = usable < piece ? usable : piece;
+        last = true;
+    }
     if (piece == 0 && !last)
         return kDriverFailed;
     // A pushed input has nothing to pull: its piece of 0 bytes ends it.
@@ -225,7 +231,7 @@ int PullInput(mux_instance* inst, mux_input* in)
         inst->callbacks.error_hook(inst->callbacks.context, "M417: Unable to send sample using auxinfo");
         return kDriverFailed;
     }
-    in->bytes_left -= piece;
+    in->bytes_left = in->to_end && last ? 0 : in->bytes_left - piece;
     if (!last)
         return 0;
     return !in->pulled || in->pending_bytes == 0 ? kPullLastPiece : 0;

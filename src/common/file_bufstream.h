@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/mapped_file.h"
 #include "qd_mux_mxf.h"
 
 using FileBufstreamAlloc = void* (*)(size_t size);
@@ -20,8 +21,10 @@ using FileBufstreamProc = void (*)();
 using FileBufstreamResolver = FileBufstreamProc (*)(const char* name);
 
 // A reader with a buffer of buffer_size bytes, or null when the file cannot
-// be opened or memory cannot be had.
-bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size);
+// be opened or memory cannot be had. A regular file is read through a
+// mapping whose page tables are filled map_window bytes ahead.
+bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size,
+                                    uint64_t map_window = CMappedFile::kDefaultWindow);
 
 // A writer with a buffer of buffer_size bytes. update 0 creates the file (mode
 // 0600) or truncates it; update 1 opens an existing file without truncating,

@@ -1,8 +1,9 @@
 // File reader bufstream over a file opened for reading. A regular file is
 // read through a read-only mapping: request points into it and copybytes
 // copies from it, so every byte is copied once, not first by read() into a
-// buffer and then out of it. Other files (pipes, devices, a failed mapping)
-// and byte-swapped reading go through buffered C I/O.
+// buffer and then out of it. Other files (pipes, devices, a failed mapping),
+// byte-swapped reading and a file that shrinks while it is read go through
+// buffered C I/O.
 #include "common/file_bufstream.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@ struct FileReaderState {
     uint32_t chunk_size;
     uint64_t position;
     uint64_t file_size;
+    bool size_known;  // a regular file; a pipe's size is unknown
     uint8_t carried;
     uint8_t carry;
     CMappedFile map;
@@ -122,12 +124,53 @@ uint32_t MappedUsableBytes(bufstream* bs)
     return st ? MappedWindow(st) : 0;
 }
 
+constexpr auto FileReaderRequest = Request<ReadPlain>;
+constexpr auto FileReaderRequestSwapped = Request<ReadSwapped>;
+constexpr auto FileReaderCopyBytes = CopyBytes<ReadPlain>;
+constexpr auto FileReaderCopyBytesSwapped = CopyBytes<ReadSwapped>;
+
+// Leaves the mapping for buffered C I/O from the position reached; false
+// (and still mapped) when the file cannot be put at that position.
+bool LeaveMapping(bufstream* bs, FileReaderState* st)
+{
+    if (fseeko(st->file, static_cast<off_t>(st->position), SEEK_SET) != 0)
+        return false;
+    st->map.Unmap();
+    st->index = st->fill = 0;
+    bs->usable_bytes = FileReaderUsableBytes;
+    bs->request = FileReaderRequest;
+    bs->confirm = FileReaderConfirm;
+    bs->copybytes = FileReaderCopyBytes;
+    return true;
+}
+
+// The file has become shorter than the bytes about to be read from the
+// mapping: the buffered path reads on, and gives the short read or the end
+// that the file now has. Should the file not take the position, nothing
+// more is delivered.
+void LeaveShrunkMapping(bufstream* bs, FileReaderState* st)
+{
+    if (LeaveMapping(bs, st))
+        return;
+    st->map.Unmap();
+    std::fclose(st->file);
+    st->file = nullptr;
+    st->index = st->fill = 0;
+    bs->usable_bytes = FileReaderUsableBytes;
+    bs->request = [](bufstream*, uint32_t) -> uint8_t* { return nullptr; };
+    bs->confirm = [](bufstream*, uint32_t) -> uint32_t { return 0; };
+    bs->copybytes = [](bufstream*, uint8_t*, uint32_t) -> uint32_t { return 0; };
+}
+
 uint8_t* MappedRequest(bufstream* bs, uint32_t n)
 {
     FileReaderState* st = State(bs);
     if (!st || n > MappedWindow(st))
         return nullptr;
-    st->map.Advance(st->position, st->position + n);
+    if (!st->map.Advance(st->position, st->position + n)) {
+        LeaveShrunkMapping(bs, st);
+        return bs->request(bs, n);
+    }
     return const_cast<uint8_t*>(st->map.At(st->position));
 }
 
@@ -139,7 +182,8 @@ uint32_t MappedConfirm(bufstream* bs, uint32_t n)
     if (n > MappedWindow(st))
         n = MappedWindow(st);
     st->position += n;
-    st->map.Advance(st->position, st->position);
+    if (!st->map.Advance(st->position, st->position))
+        LeaveShrunkMapping(bs, st);
     return n;
 }
 
@@ -151,17 +195,15 @@ uint32_t MappedCopyBytes(bufstream* bs, uint8_t* destination, uint32_t n)
     const uint64_t left = st->map.Size() - st->position;
     if (n > left)
         n = static_cast<uint32_t>(left);
-    st->map.Advance(st->position, st->position + n);
+    if (!st->map.Advance(st->position, st->position + n)) {
+        LeaveShrunkMapping(bs, st);
+        return bs->copybytes(bs, destination, n);
+    }
     if (n > 0)
         std::memcpy(destination, st->map.At(st->position), n);
     st->position += n;
     return n;
 }
-
-constexpr auto FileReaderRequest = Request<ReadPlain>;
-constexpr auto FileReaderRequestSwapped = Request<ReadSwapped>;
-constexpr auto FileReaderCopyBytes = CopyBytes<ReadPlain>;
-constexpr auto FileReaderCopyBytesSwapped = CopyBytes<ReadSwapped>;
 
 uint32_t FileReaderChunkSize(bufstream* bs)
 {
@@ -175,19 +217,17 @@ uint32_t FileReaderAuxInfo(bufstream* bs, uint32_t, uint32_t id, void* info, uin
     if (!st)
         return 0;
     uint32_t result = 0;
+    if (id == AUXID_TOTAL_SIZE && !st->size_known)
+        return kFileAuxFailed;
     if (AnswerFileAuxInfo(id, info, size, st->position, st->file_size, &result))
         return result;
     if (id == AUXID_BYTE_SWAP) {
         // Swapped bytes cannot be handed out of the mapping: reading goes on
         // through the buffer from the position reached.
-        if (st->map.Mapped()) {
-            if (fseeko(st->file, static_cast<off_t>(st->position), SEEK_SET) != 0)
-                return kFileAuxFailed;
-            st->map.Unmap();
-            st->index = st->fill = 0;
-            bs->usable_bytes = FileReaderUsableBytes;
-            bs->confirm = FileReaderConfirm;
-        }
+        if (st->map.Mapped() && !LeaveMapping(bs, st))
+            return kFileAuxFailed;
+        if (st->file == nullptr)
+            return kFileAuxFailed;
         bs->request = FileReaderRequestSwapped;
         bs->copybytes = FileReaderCopyBytesSwapped;
     }
@@ -217,7 +257,7 @@ void FileReaderFree(bufstream* bs)
 
 }  // namespace
 
-bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
+bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size, uint64_t map_window)
 {
     if (path == nullptr)
         return nullptr;
@@ -240,6 +280,7 @@ bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
     st->capacity = buffer_size;
     st->chunk_size = buffer_size;
     st->file_size = static_cast<uint64_t>(info.st_size);
+    st->size_known = S_ISREG(info.st_mode);
 
     bs->usable_bytes = FileReaderUsableBytes;
     bs->request = FileReaderRequest;
@@ -252,7 +293,7 @@ bufstream* OpenFileBufstreamForRead(const char* path, uint32_t buffer_size)
     bs->free = FileReaderFree;
     bs->user_data = nullptr;
     bs->priv = st;
-    if (st->map.Map(fileno(file)) && st->map.Size() == st->file_size) {
+    if (st->map.Map(fileno(file), map_window) && st->map.Size() == st->file_size) {
         bs->usable_bytes = MappedUsableBytes;
         bs->request = MappedRequest;
         bs->confirm = MappedConfirm;

@@ -1,5 +1,7 @@
 #include "common/mapped_file.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +18,17 @@ bool CMappedFile::Map(int fd, uint64_t window)
         return false;
     const long page = sysconf(_SC_PAGESIZE);
     page_ = page > 0 ? static_cast<uint64_t>(page) : 4096;
-    void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED)
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
         return false;
+    void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
+        close(own);
+        return false;
+    }
     madvise(map, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);
     data_ = static_cast<uint8_t*>(map);
+    fd_ = own;
     size_ = static_cast<uint64_t>(info.st_size);
     window_ = window < page_ ? page_ : (window + page_ - 1) / page_ * page_;
     unmapped_ = populated_ = 0;
@@ -31,22 +39,33 @@ void CMappedFile::Unmap()
 {
     if (data_ != nullptr && size_ > unmapped_)
         munmap(data_ + unmapped_, static_cast<size_t>(size_ - unmapped_));
+    if (fd_ >= 0)
+        close(fd_);
     data_ = nullptr;
+    fd_ = -1;
     size_ = unmapped_ = populated_ = 0;
 }
 
-void CMappedFile::Advance(uint64_t position, uint64_t wanted_end)
+bool CMappedFile::Advance(uint64_t position, uint64_t wanted_end)
 {
     if (data_ == nullptr)
-        return;
+        return false;
     if (wanted_end > size_)
         wanted_end = size_;
     if (wanted_end > populated_) {
-        // A kernel without MADV_POPULATE_READ refuses it; the pages then
-        // come in by faults, as they would anyway.
         const uint64_t from = populated_ / page_ * page_;
         const uint64_t to = wanted_end + window_ < size_ ? wanted_end + window_ : size_;
-        madvise(data_ + from, static_cast<size_t>(to - from), MADV_POPULATE_READ);
+        // A truncation after this check, while the window is being read,
+        // still raises SIGBUS: that race is left open, as the only cure is a
+        // signal handler, which a library must not install.
+        struct stat info {};
+        if (fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < to)
+            return false;
+        // A kernel without MADV_POPULATE_READ refuses it with EINVAL; the
+        // pages then come in by faults, as they would anyway. EFAULT means
+        // pages of the window lie past the end of the file.
+        if (madvise(data_ + from, static_cast<size_t>(to - from), MADV_POPULATE_READ) != 0 && errno == EFAULT)
+            return false;
         populated_ = to;
     }
     const uint64_t behind = position / page_ * page_;
@@ -54,4 +73,5 @@ void CMappedFile::Advance(uint64_t position, uint64_t wanted_end)
         munmap(data_ + unmapped_, static_cast<size_t>(behind - unmapped_));
         unmapped_ = behind;
     }
+    return true;
 }

@@ -189,6 +189,7 @@ TEST_F(MuxDrivers, AddInputChecksOptionsFilesAndSizes)
     EXPECT_EQ(mxfMuxAddOutputFile(inst_, nullptr, "/nonexistent/dir/out.mxf"), 1);
     HostStream& silent = Host();
     silent.total_size_answer = 5;
+    silent.bs.usable_bytes = nullptr;  // nor can it tell where it runs dry
     EXPECT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &silent.bs), 1);
     HostStream& empty = Host();
     empty.total_size = 0;
@@ -205,6 +206,12 @@ TEST_F(MuxDrivers, AddInputChecksOptionsFilesAndSizes)
     EXPECT_EQ(inst_->sticky_error, 0u);
     // The refused bufstreams keep their own hook.
     EXPECT_EQ(silent.bs.user_data, silent.own_user_data);
+    // A bufstream of unknown size that tells what it holds is pulled to its end.
+    HostStream& unsized = Host();
+    unsized.total_size_answer = 5;
+    EXPECT_EQ(mxfMuxAddInputFileBS(inst_, nullptr, &unsized.bs), 0);
+    ASSERT_EQ(inst_->input_count, 2u);
+    EXPECT_EQ(inst_->inputs[1]->to_end, 1u);
 
     mxfMuxAddOutputStream(inst_, nullptr, nullptr);
     EXPECT_EQ(inst_->streamed_output, 1u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,9 @@ TEST_F(FileBufstream, ReaderOfFilesThatAreNotMapped)
     });
     bufstream* bs = OpenFileBufstreamForRead(fifo.c_str(), 4);
     if (bs != nullptr) {
+        uint32_t answer = 0;
+        AuxU64(bs, AUXID_TOTAL_SIZE, &answer);
+        EXPECT_NE(answer, 0u) << "a pipe's size is unknown, not 0";
         uint8_t* p = bs->request(bs, 3);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(Bytes(p, p + 3), (Bytes{0, 1, 2}));
@@ -239,6 +243,71 @@ TEST_F(FileBufstream, ReaderOfFilesThatAreNotMapped)
     EXPECT_EQ(bs->copybytes(bs, out, 4), 0u);
     EXPECT_EQ(AuxU64(bs, AUXID_TOTAL_SIZE), 0u);
     bs->free(bs);
+}
+
+// A file that another program cuts shorter while it is read ends where it
+// now ends: the reader delivers exactly the bytes the file still has from
+// the position reached, then reports the end, instead of touching mapped
+// pages past the end (SIGBUS). The mapping fills its page tables a window
+// ahead; after two windows are read its filled range ends at the position,
+// so the next read checks the file's size first.
+TEST_F(FileBufstream, ReaderOfAFileCutShorter)
+{
+    const uint32_t page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
+    const uint32_t window = 4 * page;
+    Bytes file(5 * window + 77);
+    std::mt19937 rng(7);
+    for (auto& b : file)
+        b = static_cast<uint8_t>(rng());
+    struct Case {
+        const char* name;
+        uint64_t cut;  // the file's new size, read at 2 windows
+        bool request;  // the first read after the cut is a request
+    };
+    const Case cases[] = {
+        {"past the position, within a page", 2 * window + 1234, true},
+        {"past the position, within a page", 2 * window + 1234, false},
+        {"at the position", 2 * window, true},
+        {"behind the position", window, false},
+        {"to nothing", 0, true},
+        {"past the next window: read on mapped first", 4 * window + 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.request ? ", request" : ", copybytes"));
+        WriteFile(file);
+        bufstream* bs = OpenFileBufstreamForRead(path_.c_str(), window, window);
+        ASSERT_NE(bs, nullptr);
+        Bytes got(file.size() + window);
+        size_t n = 0;
+        for (int i = 0; i < 2; ++i)
+            n += bs->copybytes(bs, got.data() + n, window);
+        ASSERT_EQ(n, 2u * window);
+        ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(c.cut)), 0);
+        const size_t expected = std::max<size_t>(n, c.cut);
+        const uint32_t step = window / 2 + 3;
+        for (bool request = c.request;; request = !request) {
+            if (request) {
+                uint8_t* p = bs->request(bs, step);
+                if (p != nullptr) {
+                    ASSERT_LE(n + step, expected);
+                    std::memcpy(got.data() + n, p, step);
+                    ASSERT_EQ(bs->confirm(bs, step), step);
+                    n += step;
+                }
+                continue;
+            }
+            const uint32_t k = bs->copybytes(bs, got.data() + n, step);
+            if (k == 0)
+                break;
+            n += k;
+        }
+        EXPECT_EQ(n, expected);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(n), file.begin()));
+        EXPECT_EQ(AuxU64(bs, AUXID_POSITION), expected);
+        EXPECT_EQ(bs->request(bs, 1), nullptr);
+        EXPECT_EQ(bs->usable_bytes(bs), 0u);
+        bs->free(bs);
+    }
 }
 
 TEST_F(FileBufstream, OpenFailures)

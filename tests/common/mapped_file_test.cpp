@@ -44,17 +44,38 @@ TEST_F(MappedFile, WindowsFollowThePosition)
     uint64_t position = 0;
     for (uint64_t step = 1; position < bytes.size(); step = step * 3 % 9973 + 1) {
         const uint64_t end = std::min<uint64_t>(position + step, bytes.size());
-        map.Advance(position, end);
+        ASSERT_TRUE(map.Advance(position, end));
         for (uint64_t i = position; i < end; ++i)
             ASSERT_EQ(*map.At(i), bytes[i]) << i;
         position = end;
     }
-    map.Advance(position, position);
+    ASSERT_TRUE(map.Advance(position, position));
     EXPECT_FALSE(PageMapped(first));
     EXPECT_FALSE(PageMapped(map.At(bytes.size() - 4 * page)));
     EXPECT_TRUE(PageMapped(map.At(bytes.size() - 1)));
     map.Unmap();
     EXPECT_FALSE(map.Mapped());
+}
+
+// Once the file is cut shorter, the window already filled may still be
+// read; the next one that would reach past the new end is refused.
+TEST_F(MappedFile, WindowPastANewEndIsRefused)
+{
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    std::vector<uint8_t> bytes(20 * page, 0x5a);
+    WriteFile(bytes.data(), bytes.size());
+    const int fd = open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    CMappedFile map;
+    ASSERT_TRUE(map.Map(fd, 4 * page));
+    close(fd);
+    ASSERT_TRUE(map.Advance(0, page));  // filled up to 5 pages
+    ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(10 * page)), 0);
+    EXPECT_TRUE(map.Advance(page, 5 * page));
+    EXPECT_EQ(*map.At(5 * page - 1), 0x5a);
+    ASSERT_TRUE(map.Advance(5 * page, 5 * page + 1));  // up to 9 pages and a byte: still in the file
+    EXPECT_EQ(*map.At(9 * page), 0x5a);
+    EXPECT_FALSE(map.Advance(9 * page + 1, 9 * page + 2));
 }
 
 TEST_F(MappedFile, NotMappable)

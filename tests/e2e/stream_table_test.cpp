@@ -294,9 +294,18 @@ TEST(QdMuxExample, LongGopH264ReachesTheFileWhole)
     const std::string pcm_path = base + ".pcm", raw = base + "_back.pcm", out = base + ".mxf";
     const Bytes pcm = Pcm(2, hd.frames);
     WriteFile(pcm_path, pcm);
-    for (bool with_pcm : {false, true}) {
-        SCOPED_TRACE(with_pcm ? "beside PCM" : "alone");
-        const std::string command = std::string(QD_EXAMPLE_MUX_PATH) + " -o '" + out + "' '" + stream + "'" +
+    // Piped, the stream's size is unknown and it is read to its end.
+    struct Run {
+        const char* name;
+        bool with_pcm;
+        bool piped;
+    };
+    for (const Run& run : {Run{"alone", false, false}, Run{"beside PCM", true, false},
+                           Run{"piped, beside PCM", true, true}}) {
+        SCOPED_TRACE(run.name);
+        const bool with_pcm = run.with_pcm;
+        const std::string command = (run.piped ? "cat '" + stream + "' | " : std::string()) + QD_EXAMPLE_MUX_PATH +
+                                    " -o '" + out + "' " + (run.piped ? "/dev/stdin" : "'" + stream + "'") +
                                     (with_pcm ? " pcm:" + pcm_path + ":2:24" : "") + " 2>&1; echo \"exit $?\"";
         const std::string printed = Shell(command);
         ASSERT_NE(printed.find("exit 0"), std::string::npos) << printed;
