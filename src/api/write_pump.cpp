@@ -64,7 +64,7 @@ bool FollowUp(mux_input* in)
         // first bytes. The other pulled inputs are fed by this same thread
         // once this one returns, so a pulled input does not pause.
         if (!in->pulled && !CurrentPipelineTuning().no_pacing_sleeps) {
-            ++in->owner->pacing_sleeps;
+            AddShared(in->owner->pacing_sleeps, 1);  // pushing threads count together
             OsSleep(10);
         }
         return true;

@@ -32,4 +32,12 @@ inline T ExchangeShared(T& field, V value)
     return std::atomic_ref<T>(field).exchange(static_cast<T>(value), std::memory_order_acq_rel);
 }
 
+// Adds value and returns what the field held before.
+template <typename T, typename V>
+inline T AddShared(T& field, V value)
+{
+    static_assert(std::is_integral_v<T>);
+    return std::atomic_ref<T>(field).fetch_add(static_cast<T>(value), std::memory_order_acq_rel);
+}
+
 #endif
