@@ -211,15 +211,19 @@ int PullInput(mux_instance* inst, mux_input* in)
     bool last = in->bytes_left <= in->chunk_size;
     uint32_t piece = static_cast<uint32_t>(last ? in->bytes_left : in->chunk_size);
     // An input of unknown size gives a short piece, or none, only at its end.
-    if (in->to_end && !in->bs->request(in->bs, piece)) {
-        const uint32_t usable = in->bs->usable_bytes(in->bs);
-        piece = usable < piece ? usable : piece;
-        last = true;
+    bool requested = false;
+    if (in->to_end) {
+        requested = in->bs->request(in->bs, piece) != nullptr;
+        if (!requested) {
+            const uint32_t usable = in->bs->usable_bytes(in->bs);
+            piece = usable < piece ? usable : piece;
+            last = true;
+        }
     }
     if (piece == 0 && !last)
         return kDriverFailed;
     // A pushed input has nothing to pull: its piece of 0 bytes ends it.
-    if (piece != 0 && !in->bs->request(in->bs, piece)) {
+    if (piece != 0 && !requested && !in->bs->request(in->bs, piece)) {
         inst->callbacks.error_hook(inst->callbacks.context, "Unable to request %d bytes of input stream",
                                    static_cast<int>(piece));
         return kDriverFailed;

@@ -46,22 +46,22 @@ inline int ReserveFrameworks(mux_instance* inst, const char* shim, std::vector<a
     core.as11_primary_audio_language = "eng";
     core.as11_shim_version_minor = 1;
     core.as11_shim_version_major = 1;
-    mxf_reserve_meta_info r{};
-    r.track_id = 1;
-    r.type = MXF_META_AS11_CORE;
-    r.size = sizeof core;
-    r.data = &core;
-    if (int rc = mxfMuxReserveMetadata(inst, &r); rc != 0)
+    // One reservation of the given track, type and record.
+    auto reserve = [inst](uint32_t track, uint32_t type, void* record, uint32_t size) {
+        mxf_reserve_meta_info r{};
+        r.track_id = track;
+        r.type = type;
+        r.size = size;
+        r.data = record;
+        return mxfMuxReserveMetadata(inst, &r);
+    };
+    if (int rc = reserve(1, MXF_META_AS11_CORE, &core, sizeof core); rc != 0)
         return rc;
     descriptive_meta_info segments{};
     segments.entry_count = static_cast<uint32_t>(parts.size());
     segments.entry_size = sizeof(as11_segment);
     segments.entries = parts.data();
-    r.track_id = 2;
-    r.type = MXF_META_AS11_SEGMENTS;
-    r.size = sizeof segments;
-    r.data = &segments;
-    if (int rc = mxfMuxReserveMetadata(inst, &r); rc != 0)
+    if (int rc = reserve(2, MXF_META_AS11_SEGMENTS, &segments, sizeof segments); rc != 0)
         return rc;
     ukdpp_meta_info dpp{};
     dpp.ukdpp_production_number = "PN/123";
@@ -78,11 +78,7 @@ inline int ReserveFrameworks(mux_instance* inst, const char* shim, std::vector<a
     dpp.ukdpp_contact_email = "contact@example.org";
     dpp.ukdpp_contact_telephone_number = "+44 20 0000";
     dpp.ukdpp_completion_date = {2024, 5, 17, 12, 30, 15, 2};
-    r.track_id = 3;
-    r.type = MXF_META_UKDPP;
-    r.size = sizeof dpp;
-    r.data = &dpp;
-    return mxfMuxReserveMetadata(inst, &r);
+    return reserve(3, MXF_META_UKDPP, &dpp, sizeof dpp);
 }
 
 }  // namespace as11

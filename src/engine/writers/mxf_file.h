@@ -219,13 +219,13 @@ protected:
     void ListEssenceContainer(CBasePartition* header, const mux_track_info& track);
     // The header metadata of a header partition; null for another partition.
     static CHeaderMetadata* HeaderMetadataOf(CBasePartition* header);
+    // Opens the clip-wrapped essence element of this file, with the element
+    // key of the given tail and a length the finish rewrites; once.
+    int OpenClipElement(uint32_t tail);
     // The track's material package and file package in md. The material
     // package must be there; so must the file package when the file holds
     // the track's essence or `file_package_needed` asks for it, else it may
     // be null. -29 for a missing one.
-    // Opens the clip-wrapped essence element of this file, with the element
-    // key of the given tail and a length the finish rewrites; once.
-    int OpenClipElement(uint32_t tail);
     static int FindTrackPackages(CHeaderMetadata* md, const mux_track_info& track, bool file_package_needed,
                                  CPackageSet*& material, CPackageSet*& file);
     // The header partition carries the constant-size index segment (files

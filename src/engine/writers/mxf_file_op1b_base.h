@@ -42,5 +42,4 @@ protected:
     int SetTrackDurations(CBasePartition* header);
 
     std::map<int32_t, uint64_t> body_offsets_;  // BodySID -> body offset
-    uint32_t reserved_ = 0;
 };

@@ -33,10 +33,9 @@ public:
 // A format whose start codes all begin with one byte value names it as the
 // prefilter byte: the scan then jumps with memchr over bytes that cannot
 // begin a start code and asks IsStartCode only at that value. A format whose
-// start codes also share their second byte names that too: a candidate
-// whose second byte differs is passed over without asking IsStartCode, and
-// when both bytes are equal (00 00) the byte after it as well, since it
-// cannot begin a start code either. Formats whose start codes begin with
+// start codes also share their second byte names that too: the scan then
+// looks for the pair of both bytes, sixteen positions at a time, and asks
+// IsStartCode only where the pair stands. Formats whose start codes begin with
 // two equal bytes may also name the largest third byte of a start code: a
 // candidate with a larger one is passed over with the two bytes after it.
 // Within a run of the prefilter byte longer than a start code, only the
@@ -78,7 +77,6 @@ public:
     virtual std::uint64_t GetRemaining() const { return m_length - m_position; }
     virtual std::uint64_t GetStartCodeLength() const { return m_startCodeLength; }
     int GetPrefilterByte() const { return m_prefilterByte; }
-    int GetSecondPrefilterByte() const { return m_secondByte; }
 
 protected:
     const std::uint8_t* m_buffer = nullptr;

@@ -72,8 +72,9 @@ TEST(VvcDetection, Cases)
         EXPECT_EQ(d.sps_records.size(), c.spsRecords) << c.name;
         EXPECT_EQ(d.pps_records.size(), c.ppsRecords) << c.name;
         EXPECT_EQ(d.sei_records.size(), c.seiRecords) << c.name;
-        if (c.detected)
+        if (c.detected) {
             EXPECT_EQ(d.GetConfigLength(), u.sps.size() + u.pps.size()) << c.name;
+        }
     }
 }
 
